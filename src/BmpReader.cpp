@@ -1,0 +1,441 @@
+// BMP reader. Reads the OS/2 1.x core header, the OS/2 2.x headers and BITMAPINFOHEADER with its
+// V2 to V5 extensions; 1, 2, 4 and 8 bits per pixel through a palette, 16 and 32 through bit
+// masks of any width, 24 directly; RLE8, RLE4 and the OS/2 RLE24; bottom-up and top-down rows;
+// and the first bitmap of an OS/2 bitmap array. Every offset, size and count taken from the file
+// is checked against the file's length before it is used, and the picture's size is checked
+// against what the file can fill before anything large is allocated.
+#include "BmpReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const size_t kFileHeaderSize = 14;
+const size_t kCoreHeaderSize = 12;
+const size_t kInfoHeaderSize = 40;
+const size_t kLargestHeader = 124; // BITMAPV5HEADER
+const size_t kReadBlock = size_t(1) << 20;
+
+// Compression codes. Code 4 is JPEG in Windows headers and RLE24 in OS/2 2.x headers; code 3 is
+// bit fields in Windows headers and Huffman 1D (not read) in OS/2 ones.
+const uint32_t kBiRgb = 0;
+const uint32_t kBiRle8 = 1;
+const uint32_t kBiRle4 = 2;
+const uint32_t kBiBitfields = 3;
+const uint32_t kOs2Rle24 = 4;
+const uint32_t kBiAlphaBitfields = 6;
+
+enum Coding { kRaw, kRle8, kRle4, kRle24 };
+
+uint16_t U16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+uint32_t U32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The file's bytes: either all in memory, or a regular file read in large blocks into a window.
+class Source {
+public:
+    const unsigned char* memory = nullptr;
+    int fd = -1;
+    uint64_t size = 0;
+    unsigned char* window = nullptr;
+    size_t capacity = 0;
+    uint64_t start = 0;
+    size_t length = 0;
+
+    ~Source() { free(window); }
+
+    // The `count` bytes at `offset`, or null when the file does not hold them all.
+    const unsigned char* Bytes(uint64_t offset, size_t count) {
+        if (offset > size || count > size - offset) return nullptr;
+        if (memory != nullptr) return memory + offset;
+        if (offset >= start && offset - start <= length && count <= length - (offset - start))
+            return window + (offset - start);
+        return Refill(offset, count);
+    }
+
+private:
+    const unsigned char* Refill(uint64_t offset, size_t count) {
+        if (capacity < count) {
+            free(window);
+            capacity = count > kReadBlock ? count : kReadBlock;
+            window = static_cast<unsigned char*>(malloc(capacity));
+            if (window == nullptr) {
+                capacity = length = 0;
+                return nullptr;
+            }
+        }
+        uint64_t left = size - offset;
+        size_t want = left < capacity ? size_t(left) : capacity;
+        size_t got = 0;
+        while (got < want) {
+            ssize_t n = pread(fd, window + got, want - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        start = offset;
+        length = got;
+        return got >= count ? window : nullptr;
+    }
+};
+
+// One colour channel of a 16- or 32-bit pixel, scaled from the width of its mask to 8 bits.
+struct Channel {
+    uint32_t mask = 0;
+    unsigned shift = 0;
+    uint32_t max = 0;
+
+    void Set(uint32_t m) {
+        mask = m;
+        shift = m != 0 ? unsigned(__builtin_ctz(m)) : 0;
+        max = m >> shift;
+    }
+    unsigned char Scale(uint32_t pixel) const {
+        uint32_t v = (pixel & mask) >> shift;
+        if (max == 255) return static_cast<unsigned char>(v);
+        if (max == 0) return 0;
+        return static_cast<unsigned char>((uint64_t(v) * 255 + max / 2) / max);
+    }
+};
+
+// Everything the pixel decoders need, taken from the headers.
+struct Layout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool topDown = false;
+    unsigned bpp = 0;
+    Coding coding = kRaw;
+    Channel channel[3]; // red, green, blue of 16- and 32-bit pixels
+    uint64_t dataOffset = 0;
+    uint64_t stride = 0;                // bytes per uncompressed row, padding included
+    unsigned char palette[256][3] = {}; // RGB; entries the file does not give stay black
+};
+
+// The header fields the reader uses. Headers shorter than BITMAPINFOHEADER (the OS/2 2.x ones
+// may stop after any field) read the missing fields as 0.
+struct Header {
+    uint64_t base = 0; // where the BITMAPFILEHEADER starts: 14 inside a bitmap array
+    uint32_t size = 0;
+    bool os2 = false;
+    int64_t width = 0;
+    int64_t height = 0;
+    unsigned bpp = 0;
+    uint32_t compression = kBiRgb;
+    uint32_t colorsUsed = 0;
+    uint32_t dataOffset = 0;
+};
+
+bool ReadHeader(Source& src, Header& h) {
+    const unsigned char* magic = src.Bytes(0, 2);
+    if (magic == nullptr) return false;
+    // An OS/2 bitmap array: its first bitmap's file header follows the 14-byte array header,
+    // and the bitmap's offsets count from the start of the file.
+    if (magic[0] == 'B' && magic[1] == 'A') h.base = kFileHeaderSize;
+    const unsigned char* file = src.Bytes(h.base, kFileHeaderSize + 4);
+    if (file == nullptr || file[0] != 'B' || file[1] != 'M') return false;
+    h.dataOffset = U32(file + 10);
+    h.size = U32(file + 14);
+
+    bool known = h.size == kCoreHeaderSize || (h.size >= 16 && h.size <= 64) || h.size == 108 ||
+                 h.size == kLargestHeader;
+    const unsigned char* info = src.Bytes(h.base + kFileHeaderSize, h.size);
+    if (!known || info == nullptr) return false;
+    if (h.size == kCoreHeaderSize) {
+        h.os2 = true;
+        h.width = U16(info + 4);
+        h.height = U16(info + 6);
+        h.bpp = U16(info + 10);
+        return true;
+    }
+    unsigned char f[kLargestHeader] = {};
+    memcpy(f, info, h.size);
+    h.os2 = h.size != kInfoHeaderSize && h.size != 52 && h.size != 56 && h.size <= 64;
+    h.width = int32_t(U32(f + 4));
+    h.height = int32_t(U32(f + 8));
+    h.bpp = U16(f + 14);
+    h.compression = U32(f + 16);
+    h.colorsUsed = U32(f + 32);
+    return true;
+}
+
+bool ChooseCoding(const Header& h, Layout& l) {
+    l.bpp = h.bpp;
+    switch (h.compression) {
+    case kBiRgb:
+        l.coding = kRaw;
+        return h.bpp == 1 || h.bpp == 2 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 || h.bpp == 24 ||
+               h.bpp == 32;
+    case kBiRle8:
+        l.coding = kRle8;
+        return h.bpp == 8;
+    case kBiRle4:
+        l.coding = kRle4;
+        return h.bpp == 4;
+    case kBiBitfields:
+    case kBiAlphaBitfields:
+        l.coding = kRaw;
+        return !h.os2 && (h.bpp == 16 || h.bpp == 32);
+    case kOs2Rle24:
+        l.coding = kRle24;
+        return h.os2 && h.bpp == 24;
+    default:
+        return false; // JPEG, PNG, CMYK and unknown codes
+    }
+}
+
+// Sets the channel masks; returns where the palette starts, or 0 when the masks are missing.
+uint64_t ReadMasks(Source& src, const Header& h, Layout& l) {
+    uint64_t after = h.base + kFileHeaderSize + h.size;
+    if (h.compression != kBiBitfields && h.compression != kBiAlphaBitfields) {
+        if (h.bpp == 16) {
+            l.channel[0].Set(0x7C00), l.channel[1].Set(0x03E0), l.channel[2].Set(0x001F);
+        } else {
+            l.channel[0].Set(0xFF0000), l.channel[1].Set(0xFF00), l.channel[2].Set(0xFF);
+        }
+        return after;
+    }
+    // BITMAPINFOHEADER keeps its masks just after the header; V2 and later hold them inside.
+    uint64_t at = h.base + kFileHeaderSize + kInfoHeaderSize;
+    if (h.size == kInfoHeaderSize) after += h.compression == kBiAlphaBitfields ? 16 : 12;
+    const unsigned char* m = src.Bytes(at, 12);
+    if (m == nullptr) return 0;
+    for (int c = 0; c < 3; c++)
+        l.channel[c].Set(U32(m + 4 * c));
+    return after;
+}
+
+void ReadPalette(Source& src, const Header& h, uint64_t at, Layout& l) {
+    if (h.bpp > 8) return; // direct colour; a palette there is only a display hint
+    uint64_t entrySize = h.size == kCoreHeaderSize ? 3 : 4;
+    uint64_t count = uint64_t(1) << h.bpp;
+    if (h.colorsUsed != 0 && h.colorsUsed < count) count = h.colorsUsed;
+    // Headers without a colour count may carry a short palette: it ends where the pixels start.
+    if (h.dataOffset >= at && (h.dataOffset - at) / entrySize < count)
+        count = (h.dataOffset - at) / entrySize;
+    if (at <= src.size && (src.size - at) / entrySize < count) count = (src.size - at) / entrySize;
+    const unsigned char* p = src.Bytes(at, size_t(count * entrySize));
+    if (p == nullptr) return;
+    for (uint64_t i = 0; i < count; i++, p += entrySize) {
+        l.palette[i][0] = p[2];
+        l.palette[i][1] = p[1];
+        l.palette[i][2] = p[0];
+    }
+}
+
+// Refuses pictures larger than the limit or than the file can fill.
+bool CheckSize(const Source& src, const Layout& l) {
+    uint64_t pixels = uint64_t(l.width) * l.height;
+    if (pixels > kMaxBmpPixels || l.dataOffset > src.size) return false;
+    uint64_t available = src.size - l.dataOffset;
+    if (l.coding != kRaw) {
+        return pixels <= kRleFreePixels || pixels / kRlePixelsPerByte <= available;
+    }
+    // The last row's padding may be missing.
+    uint64_t lastRow = (uint64_t(l.width) * l.bpp + 7) / 8;
+    return l.stride * (l.height - 1) + lastRow <= available;
+}
+
+bool ReadLayout(Source& src, Layout& l) {
+    Header h;
+    if (!ReadHeader(src, h) || !ChooseCoding(h, l)) return false;
+    // Only Windows headers may give a negative height, for rows stored top to bottom.
+    if (h.width <= 0 || h.height == 0 || (h.height < 0 && h.os2)) return false;
+    if (h.width > INT32_MAX || h.height < -INT32_MAX) return false;
+    l.width = uint32_t(h.width);
+    l.topDown = h.height < 0;
+    l.height = uint32_t(h.height < 0 ? -h.height : h.height);
+    l.dataOffset = h.dataOffset;
+    l.stride = (uint64_t(l.width) * l.bpp + 31) / 32 * 4;
+    uint64_t paletteAt = ReadMasks(src, h, l);
+    if (paletteAt == 0) return false;
+    ReadPalette(src, h, paletteAt, l);
+    return CheckSize(src, l);
+}
+
+void RowIndexed(const Layout& l, const unsigned char* in, unsigned char* out) {
+    const unsigned perByte = 8 / l.bpp;
+    const unsigned mask = (1u << l.bpp) - 1;
+    for (uint32_t x = 0; x < l.width; x++, out += 3) {
+        unsigned shift = 8 - l.bpp * (x % perByte + 1);
+        memcpy(out, l.palette[(in[x / perByte] >> shift) & mask], 3);
+    }
+}
+
+void RowBgr(uint32_t width, const unsigned char* in, unsigned char* out) {
+    for (uint32_t x = 0; x < width; x++, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
+}
+
+void RowMasked(const Layout& l, const unsigned char* in, unsigned char* out) {
+    const unsigned bytes = l.bpp / 8;
+    for (uint32_t x = 0; x < l.width; x++, in += bytes, out += 3) {
+        uint32_t pixel = bytes == 2 ? U16(in) : U32(in);
+        for (int c = 0; c < 3; c++)
+            out[c] = l.channel[c].Scale(pixel);
+    }
+}
+
+bool DecodeRaw(Source& src, const Layout& l, unsigned char* out) {
+    const size_t rowBytes = size_t((uint64_t(l.width) * l.bpp + 7) / 8);
+    const size_t outRow = size_t(l.width) * 3;
+    for (uint32_t i = 0; i < l.height; i++) {
+        const unsigned char* in = src.Bytes(l.dataOffset + l.stride * i, rowBytes);
+        if (in == nullptr) return false;
+        unsigned char* row = out + outRow * (l.topDown ? l.height - 1 - i : i);
+        if (l.bpp <= 8)
+            RowIndexed(l, in, row);
+        else if (l.bpp == 24)
+            RowBgr(l.width, in, row);
+        else
+            RowMasked(l, in, row);
+    }
+    return true;
+}
+
+// Paints decoded RLE pixels; positions past the row or the picture are dropped.
+struct Painter {
+    const Layout& l;
+    unsigned char* out;
+    uint64_t x = 0;
+    uint64_t y = 0;
+
+    void Put(const unsigned char* rgb) {
+        if (x < l.width && y < l.height) {
+            uint64_t row = l.topDown ? l.height - 1 - y : y;
+            memcpy(out + (row * l.width + x) * 3, rgb, 3);
+        }
+        x++;
+    }
+};
+
+// A run: `count` pixels of one value (RLE4 alternates the value's two nibbles).
+void PaintRun(Painter& p, const unsigned char* value, unsigned count) {
+    const Layout& l = p.l;
+    unsigned char bgr[3];
+    if (l.coding == kRle24) bgr[0] = value[2], bgr[1] = value[1], bgr[2] = value[0];
+    for (unsigned i = 0; i < count; i++) {
+        if (l.coding == kRle24)
+            p.Put(bgr);
+        else if (l.coding == kRle8)
+            p.Put(l.palette[value[0]]);
+        else
+            p.Put(l.palette[i % 2 == 0 ? value[0] >> 4 : value[0] & 15]);
+    }
+}
+
+// An absolute run: `count` pixels given one by one.
+void PaintLiteral(Painter& p, const unsigned char* in, unsigned count) {
+    const Layout& l = p.l;
+    for (unsigned i = 0; i < count; i++) {
+        if (l.coding == kRle24) {
+            const unsigned char* v = in + 3 * i;
+            unsigned char rgb[3] = {v[2], v[1], v[0]};
+            p.Put(rgb);
+        } else if (l.coding == kRle8) {
+            p.Put(l.palette[in[i]]);
+        } else {
+            p.Put(l.palette[i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15]);
+        }
+    }
+}
+
+// Decodes until the end-of-picture code, the last row, or the end of the data; a picture cut
+// short keeps the pixels it has, the rest stay black like the pixels the delta codes skip.
+bool DecodeRle(Source& src, const Layout& l, unsigned char* out) {
+    Painter p{l, out};
+    const unsigned valueBytes = l.coding == kRle24 ? 3 : 1;
+    uint64_t pos = l.dataOffset;
+    while (p.y < l.height) {
+        const unsigned char* code = src.Bytes(pos, 2);
+        if (code == nullptr) break;
+        unsigned count = code[0];
+        if (count > 0) {
+            const unsigned char* value = src.Bytes(pos + 1, valueBytes);
+            if (value == nullptr) break;
+            PaintRun(p, value, count);
+            pos += 1 + valueBytes;
+            continue;
+        }
+        pos += 2;
+        unsigned escape = code[1];
+        if (escape == 0) { // end of line
+            p.x = 0;
+            p.y++;
+        } else if (escape == 1) { // end of picture
+            break;
+        } else if (escape == 2) { // delta: move right and up
+            const unsigned char* d = src.Bytes(pos, 2);
+            if (d == nullptr) break;
+            p.x += d[0];
+            p.y += d[1];
+            pos += 2;
+        } else {
+            size_t bytes = l.coding == kRle4 ? (escape + 1) / 2 : size_t(escape) * valueBytes;
+            const unsigned char* in = src.Bytes(pos, bytes);
+            if (in == nullptr) break;
+            PaintLiteral(p, in, escape);
+            pos += (bytes + 1) & ~size_t(1); // literals are padded to 16 bits
+        }
+    }
+    return true;
+}
+
+PixelRecord* Decode(Source& src) {
+    Layout l;
+    if (!ReadLayout(src, l)) return nullptr;
+    PixelRecord* rec = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
+    if (rec == nullptr) return nullptr;
+    size_t bytes = size_t(l.width) * l.height * 3;
+    // RLE pictures start black: the pixels their codes skip have no colour of their own.
+    rec->data = static_cast<unsigned char*>(l.coding == kRaw ? malloc(bytes) : calloc(bytes, 1));
+    rec->sizeX = int32_t(l.width);
+    rec->sizeY = int32_t(l.height);
+    bool ok = rec->data != nullptr &&
+              (l.coding == kRaw ? DecodeRaw(src, l, rec->data) : DecodeRle(src, l, rec->data));
+    if (!ok) {
+        free(rec->data);
+        free(rec);
+        return nullptr;
+    }
+    return rec;
+}
+
+} // namespace
+
+PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size) {
+    if (bytes == nullptr) return nullptr;
+    Source src;
+    src.memory = bytes;
+    src.size = size;
+    return Decode(src);
+}
+
+PixelRecord* auxDIBImageLoadA(const char* name) {
+    if (name == nullptr) return nullptr;
+    // Non-blocking, so that a FIFO cannot stall the open; anything but a regular file is refused.
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    PixelRecord* rec = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        Source src;
+        src.fd = fd;
+        src.size = uint64_t(st.st_size);
+        rec = Decode(src);
+    }
+    close(fd);
+    return rec;
+}

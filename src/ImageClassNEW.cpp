@@ -1,0 +1,121 @@
+// ImageClass: allocation, loading, drawing to OpenGL and the line operations.
+#include "ImageClassNEW.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const unsigned char kWhite = 255;
+
+// A white w x h record from the C allocator, as the loader's records are; null if w or h is
+// negative or the memory is not there.
+PixelRecord* NewWhiteRecord(int w, int h) {
+    if (w < 0 || h < 0) return nullptr;
+    size_t bytes = size_t(w) * size_t(h) * 3;
+    PixelRecord* rec = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
+    if (rec == nullptr) return nullptr;
+    rec->data = static_cast<unsigned char*>(malloc(bytes > 0 ? bytes : 1));
+    if (rec->data == nullptr) {
+        free(rec);
+        return nullptr;
+    }
+    memset(rec->data, kWhite, bytes);
+    rec->sizeX = w;
+    rec->sizeY = h;
+    return rec;
+}
+
+size_t ByteCount(const PixelRecord* rec) {
+    return size_t(rec->sizeX) * size_t(rec->sizeY) * 3;
+}
+
+} // namespace
+
+ImageClass::ImageClass() : posX(0), posY(0), zoomX(1.0f), zoomY(1.0f), pixels(nullptr) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+ImageClass::ImageClass(int w, int h) : pixels(nullptr) {
+    SetSize(w, h);
+}
+
+void ImageClass::SetSize(int w, int h) {
+    Delete();
+    pixels = NewWhiteRecord(w, h);
+    posX = posY = 0;
+    zoomX = zoomY = 1.0f;
+    // Rows are 3 * sizeX bytes with no padding.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+void ImageClass::SetPos(int x, int y) {
+    posX = x;
+    posY = y;
+}
+
+int ImageClass::Load(const char* name) {
+    // Only the third character from the end is tested, so names ending in bmp, BMP or bxx pass.
+    size_t len = name != nullptr ? strlen(name) : 0;
+    if (len < 3 || (name[len - 3] != 'b' && name[len - 3] != 'B')) return 0;
+    Delete();
+    pixels = auxDIBImageLoadA(name);
+    return pixels != nullptr ? 1 : 0;
+}
+
+void ImageClass::Display() {
+    glPixelZoom(zoomX, zoomY);
+    glRasterPos2f(float(posX), float(posY));
+    glDrawPixels(pixels->sizeX, pixels->sizeY, GL_RGB, GL_UNSIGNED_BYTE, pixels->data);
+}
+
+void ImageClass::Delete() {
+    if (pixels == nullptr) return;
+    free(pixels->data);
+    pixels->data = nullptr;
+    free(pixels);
+    pixels = nullptr;
+}
+
+void ImageClass::Clear() {
+    memset(pixels->data, kWhite, ByteCount(pixels));
+}
+
+void ImageClass::CopyTo(ImageClass* dest) {
+    // Never past the end of the destination, whatever its size.
+    size_t bytes = ByteCount(pixels);
+    size_t room = ByteCount(dest->pixels);
+    memcpy(dest->pixels->data, pixels->data, bytes < room ? bytes : room);
+}
+
+void ImageClass::DrawLineH(int y, int xa, int xb, unsigned char r, unsigned char g,
+                           unsigned char b) {
+    if (xa > xb) std::swap(xa, xb);
+    if (unsigned(y) >= unsigned(pixels->sizeY) || xb < 0 || xa >= pixels->sizeX) return;
+    if (xa < 0) xa = 0;
+    if (xb >= pixels->sizeX) xb = pixels->sizeX - 1;
+    unsigned char* p = PixelAt(xa, y);
+    for (int x = xa; x <= xb; x++, p += 3) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+}
+
+void ImageClass::DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char g,
+                           unsigned char b) {
+    if (ya > yb) std::swap(ya, yb);
+    if (unsigned(x) >= unsigned(pixels->sizeX) || yb < 0 || ya >= pixels->sizeY) return;
+    if (ya < 0) ya = 0;
+    if (yb >= pixels->sizeY) yb = pixels->sizeY - 1;
+    size_t stride = size_t(pixels->sizeX) * 3;
+    unsigned char* p = PixelAt(x, ya);
+    for (int y = ya; y <= yb; y++, p += stride) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+}

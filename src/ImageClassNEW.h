@@ -1,0 +1,72 @@
+// ImageClass: a 24-bit RGB raster with its place on the window. It holds the picture and the
+// canvas, draws pixels and lines into itself, computes luminance, loads BMP files and draws
+// itself into the current OpenGL framebuffer.
+#ifndef IMAGECLASSNEW_H
+#define IMAGECLASSNEW_H
+
+#include "BmpReader.h"
+
+#include <cstddef>
+
+class ImageClass {
+public:
+    int posX, posY;
+    float zoomX, zoomY;
+    PixelRecord* pixels;
+
+    ImageClass();
+    ImageClass(int w, int h);
+
+    void SetSize(int w, int h);
+    int SizeX() { return pixels->sizeX; }
+    int SizeY() { return pixels->sizeY; }
+    unsigned char* GetImagePtr() { return pixels->data; }
+    void SetPos(int x, int y);
+    int Load(const char* name);
+    void Display();
+    void Delete();
+    void Clear();
+    void CopyTo(ImageClass* dest);
+
+    // Positions outside the picture are ignored by the writes and read as black: region frames
+    // fall one past the right and top edges, and the black-and-white copy may address canvas
+    // positions beyond the canvas.
+    void DrawPixel(int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+        if (Contains(x, y)) {
+            unsigned char* p = PixelAt(x, y);
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
+    }
+    void ReadPixel(int x, int y, unsigned char& r, unsigned char& g, unsigned char& b) {
+        if (Contains(x, y)) {
+            const unsigned char* p = PixelAt(x, y);
+            r = p[0];
+            g = p[1];
+            b = p[2];
+        } else {
+            r = g = b = 0;
+        }
+    }
+    void DrawLineH(int y, int xa, int xb, unsigned char r, unsigned char g, unsigned char b);
+    void DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char g, unsigned char b);
+    double GetPointIntensity(int x, int y) {
+        unsigned char r, g, b;
+        ReadPixel(x, y, r, g, b);
+        return Luminance100(r, g, b) / 100.0;
+    }
+
+    // 100 x luminance, exact: thresholds compare as the decimal luminance does, with no
+    // rounding (74, 254, 254) is exactly 200.
+    static int Luminance100(unsigned r, unsigned g, unsigned b) { return 30 * r + 59 * g + 11 * b; }
+
+    bool Contains(int x, int y) const {
+        return unsigned(x) < unsigned(pixels->sizeX) && unsigned(y) < unsigned(pixels->sizeY);
+    }
+    unsigned char* PixelAt(int x, int y) const {
+        return pixels->data + (size_t(y) * size_t(pixels->sizeX) + size_t(x)) * 3;
+    }
+};
+
+#endif
