@@ -1,0 +1,2 @@
+// nodoQuad: one region of the quadtree.
+#include "NodoQuad.h"

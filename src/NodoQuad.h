@@ -1,0 +1,5 @@
+// nodoQuad: one region of the quadtree.
+#ifndef NODOQUAD_H
+#define NODOQUAD_H
+
+#endif

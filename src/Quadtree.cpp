@@ -1,0 +1,2 @@
+// quadTree: segmentation of the picture into uniform regions.
+#include "Quadtree.h"
