@@ -33,6 +33,16 @@ size_t ByteCount(const PixelRecord* rec) {
     return size_t(rec->sizeX) * size_t(rec->sizeY) * 3;
 }
 
+// Paints `count` pixels from `p` on, `step` bytes apart.
+void PaintPixels(unsigned char* p, int count, size_t step, unsigned char r, unsigned char g,
+                 unsigned char b) {
+    for (int i = 0; i < count; i++, p += step) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+}
+
 } // namespace
 
 ImageClass::ImageClass() : posX(0), posY(0), zoomX(1.0f), zoomY(1.0f), pixels(nullptr) {
@@ -97,12 +107,7 @@ void ImageClass::DrawLineH(int y, int xa, int xb, unsigned char r, unsigned char
     if (unsigned(y) >= unsigned(pixels->sizeY) || xb < 0 || xa >= pixels->sizeX) return;
     if (xa < 0) xa = 0;
     if (xb >= pixels->sizeX) xb = pixels->sizeX - 1;
-    unsigned char* p = PixelAt(xa, y);
-    for (int x = xa; x <= xb; x++, p += 3) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-    }
+    PaintPixels(PixelAt(xa, y), xb - xa + 1, 3, r, g, b);
 }
 
 void ImageClass::DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char g,
@@ -111,11 +116,5 @@ void ImageClass::DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char
     if (unsigned(x) >= unsigned(pixels->sizeX) || yb < 0 || ya >= pixels->sizeY) return;
     if (ya < 0) ya = 0;
     if (yb >= pixels->sizeY) yb = pixels->sizeY - 1;
-    size_t stride = size_t(pixels->sizeX) * 3;
-    unsigned char* p = PixelAt(x, ya);
-    for (int y = ya; y <= yb; y++, p += stride) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-    }
+    PaintPixels(PixelAt(x, ya), yb - ya + 1, size_t(pixels->sizeX) * 3, r, g, b);
 }
