@@ -1,0 +1,467 @@
+// The BMP reader on fixtures made in code: every header kind, depth and coding it reads, the
+// liberties real files take, and hostile headers and streams that must be refused or survived.
+#include "AllocProbe.h"
+#include "BmpReader.h"
+#include "BmpWriter.h"
+#include "Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Decodes in memory and gives the picture back; `ok` says whether a record came back.
+Picture Decode(const Bytes& file, bool* ok = nullptr) {
+    PixelRecord* rec = DecodeBmp(file.data(), file.size());
+    if (ok != nullptr) *ok = rec != nullptr;
+    if (rec == nullptr) return Picture();
+    Picture p = PictureOf(rec->sizeX, rec->sizeY, rec->data);
+    free(rec->data);
+    free(rec);
+    return p;
+}
+
+std::vector<uint32_t> Pattern(int w, int h, int bpp) {
+    std::vector<uint32_t> v(size_t(w) * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            v[size_t(y) * w + x] = uint32_t(x * 7 + y * 3 + 1) % (1u << bpp);
+    return v;
+}
+
+std::vector<uint32_t> Colours(int n) {
+    std::vector<uint32_t> pal;
+    for (int i = 0; i < n; i++)
+        pal.push_back(uint32_t(i * 37 % 256) << 16 | uint32_t(i * 91 + 5) % 256 << 8 | (255 - i));
+    return pal;
+}
+
+const uint32_t kHeaders[] = {12, 16, 40, 64, 108, 124};
+
+// Every indexed depth under every header kind, with an odd width so that bit packing and row
+// padding both matter; Windows headers also top-down.
+TEST(BmpReader, IndexedPicturesUnderEveryHeader) {
+    const int w = 13, h = 5;
+    for (uint32_t header : kHeaders) {
+        for (int bpp : {1, 2, 4, 8}) {
+            for (bool topDown : {false, true}) {
+                bool windows = header == 40 || header >= 108;
+                if (topDown && !windows) continue;
+                BmpFile f;
+                f.headerSize = header;
+                f.width = w;
+                f.height = h;
+                f.topDown = topDown;
+                f.bpp = uint16_t(bpp);
+                f.palette = Colours(1 << bpp);
+                std::vector<uint32_t> indices = Pattern(w, h, bpp);
+                f.pixels = PackRows(w, h, bpp, indices, topDown);
+                EXPECT_EQ(Difference(Expand(w, h, indices, f.palette), Decode(Encode(f))), "")
+                    << "header " << header << ", " << bpp << " bits, top-down " << topDown;
+            }
+        }
+    }
+}
+
+Picture Varied(int w, int h) {
+    Picture p(w, h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            p.Set(x, y, Rgb{uint8_t(x * 40 + y), uint8_t(200 - y * 30), uint8_t(x * y * 11 + 7)});
+    return p;
+}
+
+// 24-bit rows of every padding (widths 1 to 4 need 3, 2, 1 and 0 bytes), and 32-bit pixels
+// whose fourth byte is ignored.
+TEST(BmpReader, DirectColourPictures) {
+    for (uint32_t header : {12u, 40u, 124u}) {
+        for (int w = 1; w <= 5; w++) {
+            for (bool topDown : {false, true}) {
+                if (topDown && header == 12) continue;
+                Picture p = Varied(w, 3);
+                for (int bpp : {24, 32}) {
+                    std::vector<uint32_t> values;
+                    for (int y = 0; y < 3; y++)
+                        for (int x = 0; x < w; x++) {
+                            Rgb c = p.Get(x, y);
+                            values.push_back(0xAB000000u | uint32_t(c.r) << 16 | c.g << 8 | c.b);
+                        }
+                    BmpFile f;
+                    f.headerSize = header;
+                    f.width = w;
+                    f.height = 3;
+                    f.topDown = topDown;
+                    f.bpp = uint16_t(bpp);
+                    f.pixels = PackRows(w, 3, bpp, values, topDown);
+                    EXPECT_EQ(Difference(p, Decode(Encode(f))), "")
+                        << "header " << header << ", width " << w << ", " << bpp << " bits";
+                }
+            }
+        }
+    }
+}
+
+struct MaskCase {
+    const char* name;
+    uint32_t headerSize, compression;
+    uint16_t bpp;
+    uint32_t masks[4];
+    std::vector<uint32_t> pixels;
+    std::vector<Rgb> expected;
+};
+
+// Channels of any width are scaled to 8 bits with rounding; a channel without a mask is 0.
+TEST(BmpReader, BitFieldsOfAnyWidth) {
+    const MaskCase cases[] = {
+        {"555 default",
+         40,
+         0,
+         16,
+         {},
+         {0x7FFF, 0x4000, 0x0210, 0x0001, 0x8000},
+         {kWhite, {132, 0, 0}, {0, 132, 132}, {0, 0, 8}, kBlack}},
+        {"565",
+         40,
+         3,
+         16,
+         {0xF800, 0x07E0, 0x001F},
+         {0xFFFF, 0x0820, 0x8000},
+         {kWhite, {8, 4, 0}, {132, 0, 0}}},
+        {"565 in V3", 56, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, {0x07E0}, {kGreen}},
+        {"4444 alpha",
+         40,
+         6,
+         16,
+         {0x0F00, 0x00F0, 0x000F, 0xF000},
+         {0xF8F1, 0x0000},
+         {{136, 255, 17}, kBlack}},
+        {"1-bit and empty",
+         124,
+         3,
+         32,
+         {0x1, 0x2, 0},
+         {0x3, 0x1, 0xFFFFFFFC},
+         {{255, 255, 0}, kRed, kBlack}},
+        {"10-10-10",
+         108,
+         3,
+         32,
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {0x3FF80000, 0x00000001},
+         {{255, 128, 0}, {0, 0, 0}}},
+        {"16-bit channel",
+         52,
+         3,
+         32,
+         {0xFFFF0000, 0x0000FF00, 0x000000FF},
+         {0x8000FF01},
+         {{128, 255, 1}}},
+        {"BGR in high bytes",
+         40,
+         3,
+         32,
+         {0x0000FF00, 0x00FF0000, 0xFF000000},
+         {0x11223344},
+         {{0x33, 0x22, 0x11}}},
+    };
+    for (const MaskCase& c : cases) {
+        int w = int(c.pixels.size());
+        BmpFile f;
+        f.headerSize = c.headerSize;
+        f.compression = c.compression;
+        f.bpp = c.bpp;
+        f.width = w;
+        f.height = 1;
+        for (int i = 0; i < 4; i++)
+            f.masks[i] = c.masks[i];
+        f.pixels = PackRows(w, 1, c.bpp, c.pixels);
+        Picture expected(w, 1);
+        for (int x = 0; x < w; x++)
+            expected.Set(x, 0, c.expected[x]);
+        EXPECT_EQ(Difference(expected, Decode(Encode(f))), "") << c.name;
+    }
+}
+
+BmpFile Paletted8(int w, int h, std::vector<uint32_t> palette) {
+    BmpFile f;
+    f.width = w;
+    f.height = h;
+    f.bpp = 8;
+    f.palette = palette;
+    f.pixels = PackRows(w, h, 8, Pattern(w, h, 2));
+    return f;
+}
+
+// Palettes shorter or longer than the depth allows, indices past the palette, a short core
+// palette told only by where the pixels start, and a gap before the pixels.
+TEST(BmpReader, PaletteLiberties) {
+    const int w = 5, h = 3;
+    std::vector<uint32_t> four = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF};
+    std::vector<uint32_t> indices = Pattern(w, h, 2);
+
+    BmpFile shortPal = Paletted8(w, h, {0x102030, 0xFF0000});
+    shortPal.colorsUsed = 2;
+    EXPECT_EQ(Difference(Expand(w, h, indices, shortPal.palette), Decode(Encode(shortPal))), "")
+        << "indices past a short palette are black";
+
+    std::vector<uint32_t> long300 = Colours(300);
+    BmpFile longPal = Paletted8(w, h, long300);
+    longPal.colorsUsed = 300;
+    EXPECT_EQ(Difference(Expand(w, h, indices, long300), Decode(Encode(longPal))), "");
+
+    BmpFile core = Paletted8(w, h, four);
+    core.headerSize = 12; // no colour count: the palette ends where the pixels start
+    EXPECT_EQ(Difference(Expand(w, h, indices, four), Decode(Encode(core))), "");
+
+    BmpFile gap = Paletted8(w, h, four);
+    gap.colorsUsed = 4;
+    gap.gap = 37;
+    EXPECT_EQ(Difference(Expand(w, h, indices, four), Decode(Encode(gap))), "");
+
+    BmpFile none = Paletted8(w, h, {});
+    none.colorsUsed = 0;
+    EXPECT_EQ(Difference(Picture(w, h, kBlack), Decode(Encode(none))), "");
+}
+
+TEST(BmpReader, FirstBitmapOfAnArray) {
+    BmpFile f = Paletted8(6, 4, Colours(4));
+    f.bitmapArray = true;
+    EXPECT_EQ(Difference(Expand(6, 4, Pattern(6, 4, 2), f.palette), Decode(Encode(f))), "");
+}
+
+const uint32_t kPal4[] = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF};
+const Rgb kBg{0x10, 0x20, 0x30}; // palette entry 0: skipped pixels must not take it
+
+struct RleCase {
+    const char* name;
+    uint32_t compression;
+    int width, height;
+    bool topDown;
+    Bytes stream;
+    std::vector<const char*> rows; // top row first; R G B W (palette 0) and . (skipped: black)
+};
+
+Picture FromRows(const std::vector<const char*>& rows) {
+    int h = int(rows.size()), w = int(strlen(rows[0]));
+    Picture p(w, h, kBlack);
+    for (int i = 0; i < h; i++)
+        for (int x = 0; x < w; x++) {
+            char c = rows[i][x];
+            Rgb v = c == 'R'   ? kRed
+                    : c == 'G' ? kGreen
+                    : c == 'B' ? kBlue
+                    : c == 'W' ? kBg
+                               : kBlack;
+            p.Set(x, h - 1 - i, v);
+        }
+    return p;
+}
+
+// Test names show the case, not its bytes.
+void PrintTo(const RleCase& c, std::ostream* os) { *os << c.name; }
+
+class Rle : public ::testing::TestWithParam<RleCase> {};
+
+TEST_P(Rle, DecodesToItsPicture) {
+    const RleCase& c = GetParam();
+    BmpFile f;
+    f.width = c.width;
+    f.height = c.height;
+    f.topDown = c.topDown;
+    f.compression = c.compression;
+    f.bpp = c.compression == 1 ? 8 : 4;
+    f.palette.assign(std::begin(kPal4), std::end(kPal4));
+    f.pixels = c.stream;
+    bool ok = false;
+    Picture got = Decode(Encode(f), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Difference(FromRows(c.rows), got), "");
+}
+
+// Codes: a run is (count, value); (0, 0) ends a row, (0, 1) the picture, (0, 2, dx, dy) moves,
+// (0, n, ...) gives n pixels literally, padded to an even number of bytes.
+INSTANTIATE_TEST_SUITE_P(
+    BmpReader, Rle,
+    ::testing::Values(
+        RleCase{"Rle8Codes",
+                1,
+                6,
+                3,
+                false,
+                {3, 1, 0, 3, 2, 3, 2, 0, 0, 0, 1, 3, 0, 2, 2, 1, 2, 2, 0, 1},
+                {"...GG.", "B.....", "RRRGBG"}},
+        RleCase{"Rle8TopDown", 1, 3, 2, true, {2, 1, 0, 0, 1, 3, 0, 1}, {"RR.", "B.."}},
+        RleCase{
+            "Rle8RunPastRowIsDropped", 1, 4, 2, false, {6, 1, 0, 0, 1, 2, 0, 1}, {"G...", "RRRR"}},
+        RleCase{"Rle8LiteralPastRowIsDropped",
+                1,
+                2,
+                2,
+                false,
+                {0, 3, 1, 2, 3, 0, 0, 0, 1, 0},
+                {"W.", "RG"}},
+        RleCase{"Rle8DeltaPastPicture", 1, 3, 2, false, {1, 1, 0, 2, 0, 9, 1, 2}, {"...", "R.."}},
+        RleCase{
+            "Rle8DeltaPastRow", 1, 3, 2, false, {0, 2, 250, 0, 1, 2, 0, 0, 1, 3}, {"B..", "..."}},
+        RleCase{"Rle8CutShort", 1, 4, 2, false, {2, 1, 0, 5, 1, 2}, {"....", "RR.."}},
+        RleCase{"Rle8NoEndCode", 1, 2, 2, false, {2, 2, 0, 0, 2, 3}, {"BB", "GG"}},
+        RleCase{"Rle4Codes",
+                2,
+                6,
+                2,
+                false,
+                {5, 0x12, 0, 0, 0, 5, 0x31, 0x23, 0x10, 0, 1, 0x30},
+                {"BRGBRB", "RGRGR."}},
+        RleCase{"Rle4IndexZeroAndCut", 2, 4, 1, false, {3, 0x01, 0, 4, 0x3}, {"WRW."}}),
+    [](const ::testing::TestParamInfo<RleCase>& p) { return p.param.name; });
+
+TEST(BmpReader, Os2Rle24) {
+    BmpFile f;
+    f.headerSize = 64;
+    f.compression = 4;
+    f.bpp = 24;
+    f.width = 3;
+    f.height = 2;
+    f.pixels = {2, 30, 20, 10, 0, 0, 0, 3, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 1};
+    Picture expected(3, 2, kBlack);
+    expected.Set(0, 0, Rgb{10, 20, 30});
+    expected.Set(1, 0, Rgb{10, 20, 30});
+    expected.Set(0, 1, kRed);
+    expected.Set(1, 1, kGreen);
+    expected.Set(2, 1, kBlue);
+    EXPECT_EQ(Difference(expected, Decode(Encode(f))), "");
+    f.headerSize = 40; // the same code in a Windows header means JPEG
+    bool ok = true;
+    Decode(Encode(f), &ok);
+    EXPECT_FALSE(ok);
+}
+
+// A 24-bit 7 x 4 picture whose fields the hostile cases patch.
+Bytes Plain() {
+    return Bmp24(Varied(7, 4));
+}
+
+struct Hostile {
+    const char* name;
+    Bytes file;
+};
+
+Bytes Patch32(Bytes b, size_t at, uint32_t v) {
+    Put32(b, at, v);
+    return b;
+}
+
+Bytes Patch16(Bytes b, size_t at, uint16_t v) {
+    Put16(b, at, v);
+    return b;
+}
+
+Bytes Cut(Bytes b, size_t n) {
+    b.resize(b.size() - n);
+    return b;
+}
+
+Bytes RleBomb(int w, int h) {
+    BmpFile f;
+    f.width = w;
+    f.height = h;
+    f.bpp = 8;
+    f.compression = 1;
+    f.palette = {0xFF0000};
+    f.pixels = {0, 2, 255, 255, 0, 2, 255, 255, 0, 1};
+    return Encode(f);
+}
+
+std::vector<Hostile> HostileFiles() {
+    const size_t width = kInfoAt + 4, height = kInfoAt + 8, bpp = kInfoAt + 14;
+    const size_t compression = kInfoAt + 16;
+    Bytes plain = Plain();
+    BmpFile os2;
+    os2.headerSize = 64;
+    os2.compression = 3; // Huffman 1D in OS/2 headers
+    os2.bpp = 1;
+    os2.width = 8;
+    os2.height = 1;
+    os2.palette = {0, 0xFFFFFF};
+    os2.pixels = Bytes(4, 0);
+    return {
+        {"empty", {}},
+        {"magic only", {'B', 'M'}},
+        {"file header only", Bytes(plain.begin(), plain.begin() + 14)},
+        {"cut in the header", Bytes(plain.begin(), plain.begin() + 40)},
+        {"not a BMP", Patch16(plain, 0, 0x5A4D)},
+        {"empty array", {'B', 'A', 0, 0}},
+        {"header size 0", Patch32(plain, kInfoAt, 0)},
+        {"header size 11", Patch32(plain, kInfoAt, 11)},
+        {"header size 200", Patch32(plain, kInfoAt, 200)},
+        {"header size huge", Patch32(plain, kInfoAt, 0xFFFFFFF0)},
+        {"width 0", Patch32(plain, width, 0)},
+        {"width negative", Patch32(plain, width, uint32_t(-7))},
+        {"height 0", Patch32(plain, height, 0)},
+        {"height INT_MIN", Patch32(plain, height, 0x80000000u)},
+        {"width and height at most", Patch32(Patch32(plain, width, INT_MAX), height, INT_MAX)},
+        {"60000 squared in a small file", Patch32(Patch32(plain, width, 60000), height, 60000)},
+        {"one row more than the file", Patch32(plain, height, 5)},
+        {"last row cut", Cut(plain, 4 + 3)},
+        {"bits 0", Patch16(plain, bpp, 0)},
+        {"bits 7", Patch16(plain, bpp, 7)},
+        {"bits 64", Patch16(plain, bpp, 64)},
+        {"JPEG", Patch32(plain, compression, 4)},
+        {"PNG", Patch32(plain, compression, 5)},
+        {"compression unknown", Patch32(plain, compression, 0x7FFF)},
+        {"RLE8 at 24 bits", Patch32(plain, compression, 1)},
+        {"bit fields at 24 bits", Patch32(plain, compression, 3)},
+        {"pixels past the end", Patch32(plain, kOffBitsAt, uint32_t(plain.size()))},
+        {"pixels far past the end", Patch32(plain, kOffBitsAt, 0xFFFFFFFF)},
+        {"OS/2 Huffman", Encode(os2)},
+        {"RLE bomb", RleBomb(30000, 30000)},
+    };
+}
+
+// Refused before anything large is allocated: no file here could fill even a megabyte.
+TEST(BmpReader, HostileFilesAreRefused) {
+    for (const Hostile& h : HostileFiles()) {
+        ResetLargestAllocation();
+        PixelRecord* rec = DecodeBmp(h.file.data(), h.file.size());
+        EXPECT_EQ(rec, nullptr) << h.name;
+        EXPECT_LT(LargestAllocation(), size_t(1) << 20) << h.name;
+    }
+}
+
+// The last row's padding may be missing, as some writers leave it out.
+TEST(BmpReader, MissingFinalPaddingIsAccepted) {
+    bool ok = false;
+    EXPECT_EQ(Difference(Varied(7, 4), Decode(Cut(Plain(), 3), &ok)), "");
+    EXPECT_TRUE(ok);
+}
+
+// Within the RLE bound a picture that skips every pixel is read, all black.
+TEST(BmpReader, SmallSkippingRlePictureIsRead) {
+    bool ok = false;
+    EXPECT_EQ(Decode(RleBomb(200, 300), &ok), Picture(200, 300, kBlack));
+    EXPECT_TRUE(ok);
+}
+
+TEST(BmpReader, FilePathAndMemoryAgree) {
+    char tmpl[] = "/tmp/bmpreader.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string path = std::string(tmpl) + "/p.bmp";
+    // Wide enough that rows cross the reader's read blocks.
+    Picture big = Varied(1500, 300);
+    ASSERT_TRUE(WriteFile(path, Bmp24(big)));
+    PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(Difference(big, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "");
+    free(rec->data);
+    free(rec);
+    EXPECT_EQ(auxDIBImageLoadA((std::string(tmpl) + "/none.bmp").c_str()), nullptr);
+    EXPECT_EQ(auxDIBImageLoadA(tmpl), nullptr) << "a folder";
+    EXPECT_EQ(auxDIBImageLoadA(nullptr), nullptr);
+    ASSERT_EQ(system(("rm -rf " + std::string(tmpl)).c_str()), 0);
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The image class: allocation, pixel and line operations with their clipping, exact luminance,
+// and loading through the extension test.
+#include "BmpWriter.h"
+#include "ImageClassNEW.h"
+#include "Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace {
+
+Picture PictureOfImage(ImageClass& img) {
+    return PictureOf(img.SizeX(), img.SizeY(), img.GetImagePtr());
+}
+
+TEST(ImageClass, DefaultHasNoPixels) {
+    ImageClass img;
+    EXPECT_EQ(img.pixels, nullptr);
+    EXPECT_EQ(img.posX, 0);
+    EXPECT_EQ(img.posY, 0);
+    EXPECT_EQ(img.zoomX, 1.0f);
+    EXPECT_EQ(img.zoomY, 1.0f);
+}
+
+TEST(ImageClass, SizedIsWhiteAndClearRestoresWhite) {
+    ImageClass img(1000, 400);
+    ASSERT_NE(img.pixels, nullptr);
+    EXPECT_EQ(img.SizeX(), 1000);
+    EXPECT_EQ(img.SizeY(), 400);
+    EXPECT_EQ(PictureOfImage(img), Picture(1000, 400, kWhite));
+    img.DrawPixel(3, 7, 1, 2, 3);
+    img.DrawLineH(399, 0, 999, 0, 0, 0);
+    img.Clear();
+    EXPECT_EQ(PictureOfImage(img), Picture(1000, 400, kWhite));
+    img.Delete();
+    EXPECT_EQ(img.pixels, nullptr);
+    img.Delete(); // twice is harmless
+}
+
+TEST(ImageClass, SetSizeReplacesPixelsAndResetsPlacement) {
+    ImageClass img(4, 4);
+    img.SetPos(5, 6);
+    img.DrawPixel(0, 0, 0, 0, 0);
+    img.SetSize(3, 2);
+    EXPECT_EQ(img.posX, 0);
+    EXPECT_EQ(img.posY, 0);
+    EXPECT_EQ(PictureOfImage(img), Picture(3, 2, kWhite));
+    img.Delete();
+}
+
+TEST(ImageClass, PixelsAreRgbBottomRowFirst) {
+    ImageClass img(3, 2);
+    img.DrawPixel(2, 1, 10, 20, 30);
+    const unsigned char* top_right = img.GetImagePtr() + (2 + 1 * 3) * 3;
+    EXPECT_EQ(top_right[0], 10);
+    EXPECT_EQ(top_right[1], 20);
+    EXPECT_EQ(top_right[2], 30);
+    unsigned char r, g, b;
+    img.ReadPixel(2, 1, r, g, b);
+    EXPECT_EQ(Rgb({r, g, b}), Rgb({10, 20, 30}));
+    img.Delete();
+}
+
+struct LineCase {
+    const char* name;
+    bool horizontal;
+    int at, from, to;
+    std::vector<std::pair<int, int>> painted; // (x, y)
+};
+
+// Test names show the case, not its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class Lines : public ::testing::TestWithParam<LineCase> {};
+
+// Lines paint both ends, in either order, and drop what lies outside the picture (frames are
+// drawn one past the right and top edges).
+TEST_P(Lines, PaintExactlyTheirPixels) {
+    const LineCase& c = GetParam();
+    ImageClass img(12, 8);
+    if (c.horizontal)
+        img.DrawLineH(c.at, c.from, c.to, 100, 100, 100);
+    else
+        img.DrawLineV(c.at, c.from, c.to, 100, 100, 100);
+    Picture expected(12, 8);
+    for (auto [x, y] : c.painted)
+        expected.Set(x, y, kFrameGrey);
+    EXPECT_EQ(Difference(expected, PictureOfImage(img)), "");
+    img.Delete();
+}
+
+std::vector<std::pair<int, int>> Row(int y, int x1, int x2) {
+    std::vector<std::pair<int, int>> v;
+    for (int x = x1; x <= x2; x++)
+        v.push_back({x, y});
+    return v;
+}
+
+std::vector<std::pair<int, int>> Column(int x, int y1, int y2) {
+    std::vector<std::pair<int, int>> v;
+    for (int y = y1; y <= y2; y++)
+        v.push_back({x, y});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageClass, Lines,
+    ::testing::Values(LineCase{"HReversed", true, 5, 9, 3, Row(5, 3, 9)},
+                      LineCase{"HOnePixel", true, 5, 3, 3, Row(5, 3, 3)},
+                      LineCase{"HPastRightEdge", true, 2, 4, 12, Row(2, 4, 11)},
+                      LineCase{"HPastBothEdges", true, 0, -5, 40, Row(0, 0, 11)},
+                      LineCase{"HRowAbove", true, 8, 0, 11, {}},
+                      LineCase{"HRowBelow", true, -1, 0, 11, {}},
+                      LineCase{"HAllLeft", true, 3, -9, -1, {}},
+                      LineCase{"V", false, 4, 2, 6, Column(4, 2, 6)},
+                      LineCase{"VReversed", false, 4, 6, 2, Column(4, 2, 6)},
+                      LineCase{"VPastTopEdge", false, 0, 3, 8, Column(0, 3, 7)},
+                      LineCase{"VColumnRight", false, 12, 0, 7, {}},
+                      LineCase{"VColumnLeft", false, -1, 0, 7, {}}),
+    [](const ::testing::TestParamInfo<LineCase>& p) { return p.param.name; });
+
+TEST(ImageClass, PositionsOutsideArePassedOverAndReadBlack) {
+    ImageClass img(5, 4);
+    const int outside[][2] = {{5, 0}, {0, 4}, {-1, 0}, {0, -1}, {5, 4}, {1 << 30, 1 << 30}};
+    for (auto& p : outside) {
+        img.DrawPixel(p[0], p[1], 0, 0, 0);
+        unsigned char r = 1, g = 1, b = 1;
+        img.ReadPixel(p[0], p[1], r, g, b);
+        EXPECT_EQ(Rgb({r, g, b}), kBlack) << p[0] << "," << p[1];
+        EXPECT_EQ(img.GetPointIntensity(p[0], p[1]), 0.0);
+    }
+    EXPECT_EQ(PictureOfImage(img), Picture(5, 4, kWhite));
+    img.Delete();
+}
+
+struct Luma {
+    Rgb c;
+    double value;  // what GetPointIntensity returns
+    bool below200; // decided as the exact decimal value decides
+    bool above250;
+};
+
+// The sum of the three double products lands just below 200 for (74, 254, 254); the exact
+// value is 200, which is neither below nor above it.
+TEST(ImageClass, LuminanceComparesAsTheExactDecimal) {
+    const Luma cases[] = {
+        {{200, 200, 200}, 200, false, false}, {{250, 250, 250}, 250, false, false},
+        {{251, 251, 251}, 251, false, true},  {{74, 254, 254}, 200, false, false},
+        {{95, 245, 245}, 200, false, false},  {{199, 199, 199}, 199, true, false},
+        {{255, 255, 255}, 255, false, true},  {{255, 255, 0}, 226.95, false, false},
+        {{0, 0, 0}, 0, true, false},          {{100, 100, 100}, 100, true, false},
+    };
+    ImageClass img(1, 1);
+    for (const Luma& l : cases) {
+        img.DrawPixel(0, 0, l.c.r, l.c.g, l.c.b);
+        double v = img.GetPointIntensity(0, 0);
+        EXPECT_DOUBLE_EQ(v, l.value) << ToString(l.c);
+        EXPECT_EQ(v < 200, l.below200) << ToString(l.c);
+        EXPECT_EQ(v > 250, l.above250) << ToString(l.c);
+    }
+    img.Delete();
+}
+
+TEST(ImageClass, CopyToCopiesBytesAndNeverOverrunsTheDestination) {
+    ImageClass src(4, 3), small(2, 2), big(5, 5);
+    src.DrawPixel(0, 0, 1, 2, 3);
+    src.CopyTo(&big);
+    EXPECT_EQ(big.GetImagePtr()[0], 1);
+    EXPECT_EQ(big.GetImagePtr()[2], 3);
+    src.CopyTo(&small); // only its 12 bytes are written; a sanitizer build would see an overrun
+    EXPECT_EQ(small.GetImagePtr()[1], 2);
+    src.Delete();
+    small.Delete();
+    big.Delete();
+}
+
+class LoadTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/imagetest.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0); }
+};
+
+// Only the third character from the end decides whether a name is tried.
+TEST_F(LoadTest, ExtensionTestLooksAtOneCharacter) {
+    Picture p(3, 2, kRed);
+    p.Set(2, 1, kBlue);
+    const char* passing[] = {"a.bmp", "a.BMP", "a.bxx", "a.Bz!"};
+    for (const char* name : passing) {
+        std::string path = dir + "/" + name;
+        ASSERT_TRUE(WriteFile(path, Bmp24(p)));
+        ImageClass img;
+        EXPECT_EQ(img.Load(path.c_str()), 1) << name;
+        EXPECT_EQ(Difference(p, PictureOfImage(img)), "") << name;
+        img.Delete();
+    }
+    const char* failing[] = {"a.png", "a.bm", "bmp.x"};
+    for (const char* name : failing) {
+        std::string path = dir + "/" + name;
+        ASSERT_TRUE(WriteFile(path, Bmp24(p)));
+        ImageClass img(2, 2);
+        PixelRecord* before = img.pixels;
+        EXPECT_EQ(img.Load(path.c_str()), 0) << name;
+        EXPECT_EQ(img.pixels, before) << "a refused name leaves the pixels";
+        img.Delete();
+    }
+}
+
+// Names too short to have a third character from the end fail the test.
+TEST(ImageClass, ShortNamesAreRefused) {
+    const char* names[] = {"ab", "b", ""};
+    for (const char* name : names) {
+        ImageClass img(2, 2);
+        PixelRecord* before = img.pixels;
+        EXPECT_EQ(img.Load(name), 0) << name;
+        EXPECT_EQ(img.pixels, before);
+        img.Delete();
+    }
+}
+
+TEST_F(LoadTest, UnreadableFilesLeaveNoPixels) {
+    ASSERT_TRUE(WriteFile(dir + "/text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'}));
+    ASSERT_TRUE(WriteFile(dir + "/empty.bmp", Bytes{}));
+    ASSERT_EQ(system(("mkdir " + dir + "/folder.bmp && mkfifo " + dir + "/fifo.bmp").c_str()), 0);
+    const char* names[] = {"missing.bmp", "text.bmp", "empty.bmp", "folder.bmp", "fifo.bmp"};
+    for (const char* name : names) {
+        ImageClass img(2, 2);
+        EXPECT_EQ(img.Load((dir + "/" + name).c_str()), 0) << name;
+        EXPECT_EQ(img.pixels, nullptr) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// A BMP writer for the tests: every header kind, bit depth and coding the reader accepts, so
+// that fixtures are made in code. Hostile files are made by patching the bytes it writes.
+#ifndef TESTS_BMPWRITER_H
+#define TESTS_BMPWRITER_H
+
+#include "Picture.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<unsigned char>;
+
+// Header sizes: 12 is the OS/2 1.x core header, 16 and 64 OS/2 2.x, 40 BITMAPINFOHEADER,
+// 52 and 56 its V2 and V3 forms, 108 V4, 124 V5.
+struct BmpFile {
+    uint32_t headerSize = 40;
+    int32_t width = 0;
+    int32_t height = 0; // written negated when topDown
+    bool topDown = false;
+    uint16_t bpp = 24;
+    uint32_t compression = 0;
+    std::vector<uint32_t> palette; // 0xRRGGBB entries, written as 3 or 4 bytes each
+    uint32_t colorsUsed = 0;       // written as given
+    uint32_t masks[4] = {};        // red, green, blue, alpha, written when compression is 3 or 6
+    Bytes pixels;                  // the pixel data as stored: padded rows or an RLE stream
+    uint32_t gap = 0;              // extra bytes between the palette and the pixels
+    bool bitmapArray = false;      // wrapped in an OS/2 bitmap-array header
+};
+
+Bytes Encode(const BmpFile& f);
+
+// Offset of the BITMAPFILEHEADER's pixel-data offset, and of the info header, for patching.
+const size_t kOffBitsAt = 10;
+const size_t kInfoAt = 14;
+
+// Rows of raw per-pixel values (palette indices or packed 16/32-bit pixels, or 0xRRGGBB for 24
+// bits), bottom row first in `values`, packed MSB first and padded to 4 bytes, in file order.
+Bytes PackRows(int width, int height, int bpp, const std::vector<uint32_t>& values,
+               bool topDown = false);
+
+// The simplest file of a picture: 24-bit BI_RGB, bottom-up.
+Bytes Bmp24(const Picture& p);
+
+// The expected picture of an indexed raster through a palette (indices past it are black).
+Picture Expand(int width, int height, const std::vector<uint32_t>& indices,
+               const std::vector<uint32_t>& palette);
+
+void Put16(Bytes& b, size_t at, uint16_t v);
+void Put32(Bytes& b, size_t at, uint32_t v);
+bool WriteFile(const std::string& path, const Bytes& bytes);
+
+#endif

@@ -1,0 +1,67 @@
+// Pictures for the tests.
+#include "Picture.h"
+
+#include <cstdio>
+#include <cstring>
+
+Picture::Picture(int w, int h, Rgb fill) : width(w), height(h), rgb(size_t(w) * h * 3) {
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = fill.r;
+        rgb[i + 1] = fill.g;
+        rgb[i + 2] = fill.b;
+    }
+}
+
+Rgb Picture::Get(int x, int y) const {
+    const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+void Picture::Set(int x, int y, Rgb c) {
+    unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+}
+
+void Picture::Fill(int x1, int y1, int x2, int y2, Rgb c) {
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            Set(x, y, c);
+}
+
+Picture PictureOf(int w, int h, const unsigned char* data) {
+    Picture p(w, h);
+    memcpy(p.rgb.data(), data, p.rgb.size());
+    return p;
+}
+
+std::string ToString(Rgb c) {
+    char s[32];
+    snprintf(s, sizeof s, "(%d, %d, %d)", c.r, c.g, c.b);
+    return s;
+}
+
+std::string Difference(const Picture& expected, const Picture& actual) {
+    char s[200];
+    if (expected.width != actual.width || expected.height != actual.height) {
+        snprintf(s, sizeof s, "size %dx%d, expected %dx%d", actual.width, actual.height,
+                 expected.width, expected.height);
+        return s;
+    }
+    long count = 0;
+    std::string first;
+    for (int y = 0; y < expected.height; y++) {
+        for (int x = 0; x < expected.width; x++) {
+            Rgb e = expected.Get(x, y), a = actual.Get(x, y);
+            if (e == a) continue;
+            if (count++ == 0) {
+                snprintf(s, sizeof s, "pixel (%d, %d) is %s, expected %s", x, y,
+                         ToString(a).c_str(), ToString(e).c_str());
+                first = s;
+            }
+        }
+    }
+    if (count == 0) return "";
+    return first + " (" + std::to_string(count) + " pixels differ)";
+}

@@ -1,0 +1,46 @@
+// Pictures for the tests: an RGB raster in the image class's layout (bottom row first, three
+// bytes a pixel, no padding), built and compared independently of the code under test.
+#ifndef TESTS_PICTURE_H
+#define TESTS_PICTURE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    unsigned char r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kBlack{0, 0, 0};
+const Rgb kRed{255, 0, 0};
+const Rgb kGreen{0, 255, 0};
+const Rgb kBlue{0, 0, 255};
+const Rgb kFrameGrey{100, 100, 100};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    Picture() = default;
+    Picture(int w, int h, Rgb fill = kWhite);
+    Rgb Get(int x, int y) const;
+    void Set(int x, int y, Rgb c);
+    void Fill(int x1, int y1, int x2, int y2, Rgb c); // columns x1..x2-1, rows y1..y2-1
+    bool operator==(const Picture& o) const {
+        return width == o.width && height == o.height && rgb == o.rgb;
+    }
+};
+
+// A picture from raw RGB bytes, bottom row first.
+Picture PictureOf(int w, int h, const unsigned char* data);
+
+// "" when equal, else the size difference or the first differing pixel and the count.
+std::string Difference(const Picture& expected, const Picture& actual);
+
+std::string ToString(Rgb c);
+
+#endif
