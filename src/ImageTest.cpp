@@ -10,14 +10,20 @@
 
 ImageClass* Image = nullptr;
 ImageClass* NovaImagem = nullptr;
+quadTree* QT = nullptr;
 
 namespace {
 
 const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const int kCanvasWidth = 1000;
 const int kCanvasHeight = 400;
-const int kCanvasGap = 10;    // background rows between the picture and the canvas
-const int kWindowMargin = 30; // the gap plus the background strip above the canvas
+const int kCanvasGap = 10;      // background rows between the picture and the canvas
+const int kWindowMargin = 30;   // the gap plus the background strip above the canvas
+const double kBlackBelow = 200; // luminance under which the black-and-white copy is black
+const unsigned char kEscape = 27;
+const int kSmallWindowAt = 50;
+const int kSmallWidth = 700;
+const int kSmallHeight = 500;
 
 } // namespace
 
@@ -48,9 +54,62 @@ void display() {
     glutSwapBuffers();
 }
 
-void keyboard(unsigned char, int, int) {}
+void keyboard(unsigned char key, int, int) {
+    switch (key) {
+    case kEscape:
+        exit(0);
+    case '2':
+        NovaImagem->Clear();
+        ConvertBlackAndWhite();
+        glutPostRedisplay();
+        break;
+    case 'q':
+        NovaImagem->Clear();
+        GeraQUADTREE();
+        DesenhaArvore();
+        glutPostRedisplay();
+        break;
+    default:
+        break;
+    }
+}
 
-void arrow_keys(int, int, int) {}
+void arrow_keys(int key, int, int) {
+    switch (key) {
+    case GLUT_KEY_UP:
+        glutFullScreen();
+        break;
+    case GLUT_KEY_DOWN:
+        glutPositionWindow(kSmallWindowAt, kSmallWindowAt);
+        glutReshapeWindow(kSmallWidth, kSmallHeight);
+        break;
+    default:
+        break;
+    }
+}
+
+// Black where the picture is darker than 200, at the same coordinates in the canvas; the rest
+// of the canvas stays as the key handler cleared it. Positions past the canvas are passed over.
+void ConvertBlackAndWhite() {
+    int w = Image->SizeX() < NovaImagem->SizeX() ? Image->SizeX() : NovaImagem->SizeX();
+    int h = Image->SizeY() < NovaImagem->SizeY() ? Image->SizeY() : NovaImagem->SizeY();
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (Image->GetPointIntensity(x, y) < kBlackBelow) NovaImagem->DrawPixel(x, y, 0, 0, 0);
+}
+
+// Builds the tree of the picture as it is now, frames of earlier trees included, draws the new
+// frames into it and prints the listing.
+void GeraQUADTREE() {
+    delete QT;
+    QT = new quadTree(Image, NovaImagem);
+    QT->Caminha();
+    QT->Imprime();
+}
+
+void DesenhaArvore() {
+    QT->Desenha();
+}
 
 int main(int argc, char** argv) {
     glutInit(&argc, argv);

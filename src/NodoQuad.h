@@ -1,5 +1,36 @@
-// nodoQuad: one region of the quadtree.
+// nodoQuad: one region of the quadtree, its status and its four children; it draws its own
+// frame and prints itself.
 #ifndef NODOQUAD_H
 #define NODOQUAD_H
+
+#include "ImageClassNEW.h"
+
+#include <string>
+
+// Every structure the tree draws (region frames, diagram squares and lines) is this grey.
+const unsigned char kStructureGrey = 100;
+
+// Status of a region, stored as a plain integer. GRAY (mixed) is the only one subdivided.
+enum RegionStatus { RED = 0, GREEN = 1, BLUE = 2, GRAY = 3, WHITE = 4 };
+
+class nodoQuad {
+public:
+    // Printed names, six characters each so that listings line up.
+    static std::string strStatus[5];
+
+    int status;
+    nodoQuad* filho[4];
+    int x1, y1; // first column and row of the region
+    int x2, y2; // one past its last column and row; the frame is drawn on them
+
+    nodoQuad(int x1, int y1, int x2, int y2, int status);
+
+    nodoQuad* getFilho(int i) { return filho[i]; }
+    void setFilho(int i, nodoQuad* n) { filho[i] = n; }
+    int getStatus() { return status; }
+    std::string getStringStatus() { return strStatus[status]; }
+    void DrawBox(ImageClass* img);
+    void Imprime();
+};
 
 #endif
