@@ -262,7 +262,9 @@ Picture FromRows(const std::vector<const char*>& rows) {
 }
 
 // Test names show the case, not its bytes.
-void PrintTo(const RleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Rle : public ::testing::TestWithParam<RleCase> {};
 

@@ -72,7 +72,9 @@ struct LineCase {
 };
 
 // Test names show the case, not its bytes.
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Lines : public ::testing::TestWithParam<LineCase> {};
 
