@@ -1,0 +1,199 @@
+// A reference model of the quadtree demonstrator's output, kept plain so it is evidently right.
+#include "QuadModel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+enum PixelClass { kNone, kClassWhite, kClassRed, kClassGreen, kClassBlue };
+
+PixelClass ClassOf(Rgb c) {
+    if (Luminance100(c) > 25000) return kClassWhite;
+    if (c.r > 250) return kClassRed;
+    if (c.g > 250) return kClassGreen;
+    if (c.b > 250) return kClassBlue;
+    return kNone;
+}
+
+bool Inside(const Picture& p, int x, int y) {
+    return x >= 0 && y >= 0 && x < p.width && y < p.height;
+}
+
+void Paint(Picture& p, int x, int y, Rgb c) {
+    if (Inside(p, x, y)) p.Set(x, y, c);
+}
+
+std::unique_ptr<QuadNode> Build(const Picture& p, int x1, int y1, int x2, int y2) {
+    if (x2 - x1 < p.width / 8) return nullptr;
+    std::unique_ptr<QuadNode> n(new QuadNode);
+    n->x1 = x1;
+    n->y1 = y1;
+    n->x2 = x2;
+    n->y2 = y2;
+    n->status = Classify(p, x1, y1, x2, y2);
+    // Regions under 2 pixels wide stay leaves: for pictures under 16 wide the width rule alone
+    // would never end.
+    if (n->status != Status::Gray || x2 - x1 <= 1) return n;
+    int xm = (x1 + x2) / 2, ym = (y1 + y2) / 2;
+    n->child[0] = Build(p, x1, y1, xm, ym);
+    n->child[1] = Build(p, xm, y1, x2, ym);
+    n->child[2] = Build(p, x1, ym, xm, y2);
+    n->child[3] = Build(p, xm, ym, x2, y2);
+    return n;
+}
+
+void ListInto(std::string& out, const QuadNode* n, int depth) {
+    if (n == nullptr) return;
+    out += std::string(size_t(depth), '-') + StatusName(n->status) + "\n";
+    for (const auto& c : n->child)
+        ListInto(out, c.get(), depth + 1);
+}
+
+// Rows y1 and y2 over x1..x2, columns x1 and x2 over y1..y2, ends included.
+void Rectangle(Picture& p, int x1, int y1, int x2, int y2) {
+    for (int x = x1; x <= x2; x++) {
+        Paint(p, x, y1, kFrameGrey);
+        Paint(p, x, y2, kFrameGrey);
+    }
+    for (int y = y1; y <= y2; y++) {
+        Paint(p, x1, y, kFrameGrey);
+        Paint(p, x2, y, kFrameGrey);
+    }
+}
+
+const int kY0[4] = {0, 50, 100, 150};
+const int kDeltaX[4] = {960, 240, 60, 14};
+const int kRecuoX[4] = {480, 360, 90, 30};
+
+void DrawDiagram(Picture& canvas, const QuadNode* n, int level, int x) {
+    if (n == nullptr) return;
+    int y = kY0[level];
+    Rectangle(canvas, x, y, x + 10, y + 10);
+    if (level + 1 == 4) return;
+    for (int i = 0; i < 4; i++) {
+        int cx = x - kRecuoX[level + 1] + i * kDeltaX[level + 1];
+        if (n->child[i] == nullptr) continue;
+        Line(canvas, x + 5, y + 10, cx + 5, kY0[level + 1], kFrameGrey);
+        DrawDiagram(canvas, n->child[i].get(), level + 1, cx);
+    }
+}
+
+// Copies `image` into `window` at (0, y0), cut at the window's edges, when its lower-left corner
+// is inside the window (OpenGL drops an image whose raster position is invalid).
+void Place(Picture& window, const Picture& image, int y0) {
+    if (window.width <= 0 || y0 >= window.height) return;
+    for (int y = 0; y < image.height && y0 + y < window.height; y++)
+        for (int x = 0; x < image.width && x < window.width; x++)
+            window.Set(x, y0 + y, image.Get(x, y));
+}
+
+} // namespace
+
+int Luminance100(Rgb c) {
+    return 30 * c.r + 59 * c.g + 11 * c.b;
+}
+
+const char* StatusName(Status s) {
+    switch (s) {
+    case Status::Red:
+        return "RED   ";
+    case Status::Green:
+        return "GREEN ";
+    case Status::Blue:
+        return "BLUE  ";
+    case Status::Gray:
+        return "GRAY  ";
+    case Status::White:
+        return "WHITE ";
+    }
+    return "?";
+}
+
+Status Classify(const Picture& p, int x1, int y1, int x2, int y2) {
+    int64_t count[5] = {};
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            count[ClassOf(p.Get(x, y))]++;
+    int64_t area = int64_t(x2 - x1) * (y2 - y1);
+    auto reaches = [&](PixelClass c) { return area != 0 && 20 * count[c] >= 19 * area; };
+    if (reaches(kClassWhite)) return Status::White;
+    if (reaches(kClassRed)) return Status::Red;
+    if (reaches(kClassGreen)) return Status::Green;
+    if (reaches(kClassBlue)) return Status::Blue;
+    return Status::Gray;
+}
+
+std::unique_ptr<QuadNode> BuildTree(const Picture& p) {
+    return Build(p, 0, 0, p.width, p.height);
+}
+
+std::string Listing(const QuadNode* root) {
+    std::string out;
+    ListInto(out, root, 0);
+    return out;
+}
+
+void DrawFrames(Picture& p, const QuadNode* n) {
+    if (n == nullptr) return;
+    for (const auto& c : n->child)
+        DrawFrames(p, c.get());
+    Rectangle(p, n->x1, n->y1, n->x2, n->y2);
+}
+
+void Line(Picture& p, int xa, int ya, int xb, int yb, Rgb c) {
+    int dx = xb - xa, dy = yb - ya;
+    Paint(p, xa, ya, c);
+    if (std::abs(dx) > std::abs(dy)) {
+        // Float division of small integers is the exact quotient rounded once; the intercept is
+        // exact in double before its one rounding to float.
+        float m = float(dy) / float(dx);
+        float b = float(double(ya) - double(xa) * double(m));
+        int step = dx > 0 ? 1 : -1;
+        for (int x = xa; x != xb;) {
+            x += step;
+            Paint(p, x, int(double(m) * x + double(b) + 0.5), c);
+        }
+    } else if (dy != 0) {
+        float m = float(dx) / float(dy);
+        float b = float(double(xa) - double(ya) * double(m));
+        int step = dy > 0 ? 1 : -1;
+        for (int y = ya; y != yb;) {
+            y += step;
+            Paint(p, int(double(m) * y + double(b) + 0.5), y, c);
+        }
+    }
+}
+
+Picture Diagram(const QuadNode* root) {
+    Picture canvas(kCanvasWidth, kCanvasHeight, kWhite);
+    DrawDiagram(canvas, root, 0, 480);
+    return canvas;
+}
+
+Picture BlackAndWhite(const Picture& p) {
+    Picture canvas(kCanvasWidth, kCanvasHeight, kWhite);
+    for (int y = 0; y < std::min(p.height, kCanvasHeight); y++)
+        for (int x = 0; x < std::min(p.width, kCanvasWidth); x++)
+            if (Luminance100(p.Get(x, y)) < 20000) canvas.Set(x, y, kBlack);
+    return canvas;
+}
+
+Picture WindowView(const Picture& picture, const Picture& canvas, int width, int height) {
+    Picture w(width, height, kBlue);
+    Place(w, picture, 0);
+    Place(w, canvas, picture.height + kCanvasGap);
+    return w;
+}
+
+void Demo::PressQ() {
+    std::unique_ptr<QuadNode> root = BuildTree(picture);
+    printed += Listing(root.get());
+    DrawFrames(picture, root.get());
+    canvas = Diagram(root.get());
+}
+
+void Demo::Press2() {
+    canvas = BlackAndWhite(picture);
+}
