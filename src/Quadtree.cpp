@@ -2,10 +2,14 @@
 // diagram of the tree's first four levels.
 #include "Quadtree.h"
 
+#include "PixelClasses.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 int Y0[4] = {0, 50, 100, 150};
 int X0[4] = {480, 120, 30, 7};
@@ -22,8 +26,6 @@ struct DeltaXFromX0 {
     }
 } deltaXFromX0;
 
-const int kWhiteAbove100 = 25000;     // luminance above 250, times 100
-const unsigned char kFullAbove = 250; // a component above this makes the pixel that colour
 const int kLevelsDrawn = 4;
 const int kSquare = 10; // a diagram square spans 11 x 11 pixels
 
@@ -32,6 +34,45 @@ const int kSquare = 10; // a diagram square spans 11 x 11 pixels
 // memory has fewer than 2^59 pixels, so the products cannot overflow.
 bool ReachesShare(uint64_t count, uint64_t area) {
     return area != 0 && 20 * count >= 19 * area;
+}
+
+int StatusOf(const ClassCounts& c, int x1, int y1, int x2, int y2) {
+    uint64_t area = uint64_t(x2 - x1) * uint64_t(y2 - y1);
+    if (ReachesShare(c.white, area)) return WHITE;
+    if (ReachesShare(c.red, area)) return RED;
+    if (ReachesShare(c.green, area)) return GREEN;
+    if (ReachesShare(c.blue, area)) return BLUE;
+    return GRAY;
+}
+
+// A region of the level being built, and where its node goes.
+struct Region {
+    int x1, y1, x2, y2;
+    nodoQuad* parent; // null for the subtree's top
+    int child;
+    ClassCounts counts;
+};
+
+// Counts the pixels of all the regions of one level in a single pass in memory order. The
+// regions of a level come from halving the same ranges, so the rows of two regions are either
+// the same or apart (halving a single row also makes an empty range): each band of regions
+// with the same rows is read row by row, each row across the band's regions.
+void CountLevel(ImageClass* source, std::vector<Region>& level) {
+    std::sort(level.begin(), level.end(), [](const Region& a, const Region& b) {
+        if (a.y1 != b.y1) return a.y1 < b.y1;
+        return a.y2 != b.y2 ? a.y2 < b.y2 : a.x1 < b.x1;
+    });
+    for (size_t first = 0, end; first < level.size(); first = end) {
+        const Region& band = level[first];
+        for (end = first + 1; end < level.size(); end++)
+            if (level[end].y1 != band.y1 || level[end].y2 != band.y2) break;
+        for (int y = band.y1; y < band.y2; y++)
+            for (size_t i = first; i < end; i++) {
+                Region& r = level[i];
+                if (r.x1 < r.x2)
+                    CountClasses(source->PixelAt(r.x1, y), size_t(r.x2 - r.x1), r.counts);
+            }
+    }
 }
 
 } // namespace
@@ -53,41 +94,45 @@ void quadTree::Libera(nodoQuad* node) {
 }
 
 int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
-    uint64_t white = 0, red = 0, green = 0, blue = 0;
-    for (int y = y1; y < y2; y++) {
-        const unsigned char* p = source->PixelAt(x1, y);
-        for (int x = x1; x < x2; x++, p += 3) {
-            if (ImageClass::Luminance100(p[0], p[1], p[2]) > kWhiteAbove100)
-                white++;
-            else if (p[0] > kFullAbove)
-                red++;
-            else if (p[1] > kFullAbove)
-                green++;
-            else if (p[2] > kFullAbove)
-                blue++;
-        }
-    }
-    uint64_t area = uint64_t(x2 - x1) * uint64_t(y2 - y1);
-    if (ReachesShare(white, area)) return WHITE;
-    if (ReachesShare(red, area)) return RED;
-    if (ReachesShare(green, area)) return GREEN;
-    if (ReachesShare(blue, area)) return BLUE;
-    return GRAY;
+    ClassCounts c;
+    for (int y = y1; y < y2 && x1 < x2; y++)
+        CountClasses(source->PixelAt(x1, y), size_t(x2 - x1), c);
+    return StatusOf(c, x1, y1, x2, y2);
 }
 
+// The subtree of a region as the rules define it: a region narrower than an eighth of the
+// picture has no node; a mixed one has the quadrants lower left, lower right, upper left and
+// upper right as children. It is built a level at a time so that each level's pixels are read
+// in one pass in memory order; the tree is the same whatever the order of reading.
 nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
-    if (x2 - x1 < source->SizeX() / 8) return nullptr;
-    int status = calcStatus(x1, y1, x2, y2);
-    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, status);
-    // A region under two pixels wide has a quadrant as wide as itself, so splitting it would
-    // never end; only pictures narrower than 16 pixels admit such regions.
-    if (status != GRAY || x2 - x1 < 2) return node;
-    int xm = x1 + (x2 - x1) / 2, ym = y1 + (y2 - y1) / 2;
-    node->setFilho(0, criaQuadtree(x1, y1, xm, ym));
-    node->setFilho(1, criaQuadtree(xm, y1, x2, ym));
-    node->setFilho(2, criaQuadtree(x1, ym, xm, y2));
-    node->setFilho(3, criaQuadtree(xm, ym, x2, y2));
-    return node;
+    const int narrowest = source->SizeX() / 8;
+    if (x2 - x1 < narrowest) return nullptr;
+    nodoQuad* top = nullptr;
+    std::vector<Region> level = {{x1, y1, x2, y2, nullptr, 0, {}}}, next;
+    while (!level.empty()) {
+        CountLevel(source, level);
+        next.clear();
+        for (const Region& r : level) {
+            nodoQuad* node =
+                new nodoQuad(r.x1, r.y1, r.x2, r.y2, StatusOf(r.counts, r.x1, r.y1, r.x2, r.y2));
+            if (r.parent != nullptr)
+                r.parent->setFilho(r.child, node);
+            else
+                top = node;
+            // A region under two pixels wide has a quadrant as wide as itself, so splitting it
+            // would never end; only pictures narrower than 16 pixels admit such regions.
+            if (node->getStatus() != GRAY || r.x2 - r.x1 < 2) continue;
+            int xm = r.x1 + (r.x2 - r.x1) / 2, ym = r.y1 + (r.y2 - r.y1) / 2;
+            const Region quadrants[4] = {{r.x1, r.y1, xm, ym, node, 0, {}},
+                                         {xm, r.y1, r.x2, ym, node, 1, {}},
+                                         {r.x1, ym, xm, r.y2, node, 2, {}},
+                                         {xm, ym, r.x2, r.y2, node, 3, {}}};
+            for (const Region& q : quadrants)
+                if (q.x2 - q.x1 >= narrowest) next.push_back(q);
+        }
+        level.swap(next);
+    }
+    return top;
 }
 
 void quadTree::Caminha() {

@@ -1,0 +1,152 @@
+// The fast classification and the level-at-a-time construction against plain, obviously right
+// versions, on many random pictures: counts for rows of every length (the vector loop's steps
+// and the ends of rows), single regions anywhere in the picture, and whole trees with their
+// frames and diagrams.
+#include "ImageClassNEW.h"
+#include "Picture.h"
+#include "PixelClasses.h"
+#include "QuadModel.h"
+#include "Quadtree.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Components that sit on the tests' edges: the 250 of the colour classes and whatever makes
+// luminance land at or next to 250.
+unsigned char Component(std::mt19937& rng) {
+    static const unsigned char edges[] = {0,   100, 199, 200, 209, 210, 238, 239, 246,
+                                          247, 248, 249, 250, 251, 252, 254, 255};
+    return rng() % 4 == 0 ? static_cast<unsigned char>(rng()) : edges[rng() % sizeof edges];
+}
+
+// Blocks of one colour, each with a random share of other pixels, so that many regions sit
+// near 95 %.
+Picture RandomPicture(std::mt19937& rng, int w, int h) {
+    Picture p(w, h);
+    int block = 1 + int(rng() % 24);
+    for (int by = 0; by < h; by += block)
+        for (int bx = 0; bx < w; bx += block) {
+            Rgb base{Component(rng), Component(rng), Component(rng)};
+            unsigned noise = rng() % 12; // percent
+            for (int y = by; y < std::min(h, by + block); y++)
+                for (int x = bx; x < std::min(w, bx + block); x++)
+                    p.Set(x, y,
+                          rng() % 100 < noise ? Rgb{Component(rng), Component(rng), Component(rng)}
+                                              : base);
+        }
+    return p;
+}
+
+// One pixel at a time, straight from the class rules.
+ClassCounts PlainCounts(const unsigned char* rgb, size_t n) {
+    ClassCounts c;
+    for (size_t i = 0; i < n; i++) {
+        Rgb px{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+        if (30 * px.r + 59 * px.g + 11 * px.b > 25000)
+            c.white++;
+        else if (px.r > 250)
+            c.red++;
+        else if (px.g > 250)
+            c.green++;
+        else if (px.b > 250)
+            c.blue++;
+    }
+    return c;
+}
+
+std::string Show(const ClassCounts& c) {
+    std::ostringstream s;
+    s << c.white << " white, " << c.red << " red, " << c.green << " green, " << c.blue << " blue";
+    return s.str();
+}
+
+TEST(Differential, CountsOfRowsOfEveryLength) {
+    std::mt19937 rng(1);
+    for (size_t n = 0; n <= 300; n++) {
+        std::vector<unsigned char> row(3 * n);
+        for (int round = 0; round < 4; round++) {
+            for (unsigned char& b : row)
+                b = Component(rng);
+            ClassCounts fast, portable;
+            CountClasses(row.data(), n, fast);
+            CountClassesPortable(row.data(), n, portable);
+            std::string plain = Show(PlainCounts(row.data(), n));
+            ASSERT_EQ(Show(fast), plain) << n << " pixels";
+            ASSERT_EQ(Show(portable), plain) << n << " pixels";
+        }
+    }
+    // Long enough for the vector loop's counters to be summed several times.
+    std::vector<unsigned char> row(3 * 20000, 255);
+    ClassCounts fast;
+    CountClasses(row.data(), 20000, fast);
+    EXPECT_EQ(fast.white, 20000u);
+}
+
+struct Img {
+    ImageClass image;
+    explicit Img(const Picture& p) : image(p.width, p.height) {
+        std::copy(p.rgb.begin(), p.rgb.end(), image.GetImagePtr());
+    }
+    ~Img() { image.Delete(); }
+};
+
+TEST(Differential, RegionsAnywhereInThePicture) {
+    std::mt19937 rng(2);
+    for (int round = 0; round < 300; round++) {
+        int w = 1 + int(rng() % 120), h = 1 + int(rng() % 80);
+        Picture p = RandomPicture(rng, w, h);
+        Img img(p);
+        quadTree t(&img.image, &img.image);
+        for (int k = 0; k < 20; k++) {
+            int x1 = int(rng() % (w + 1)), x2 = int(rng() % (w + 1));
+            int y1 = int(rng() % (h + 1)), y2 = int(rng() % (h + 1));
+            if (x1 > x2) std::swap(x1, x2);
+            if (y1 > y2) std::swap(y1, y2);
+            ASSERT_EQ(t.calcStatus(x1, y1, x2, y2), int(Classify(p, x1, y1, x2, y2)))
+                << w << " x " << h << " picture, region " << x1 << "," << y1 << "-" << x2 << ","
+                << y2;
+        }
+    }
+}
+
+std::string Printed(quadTree& t) {
+    std::ostringstream out;
+    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+    t.Imprime();
+    std::cout.rdbuf(old);
+    return out.str();
+}
+
+// Whole trees, of pictures of every shape from one pixel to wider than the canvas: the listing,
+// the frames drawn into the picture and the diagram.
+TEST(Differential, TreesFramesAndDiagrams) {
+    std::mt19937 rng(3);
+    Img canvas(Picture(1000, 400));
+    for (int round = 0; round < 400; round++) {
+        int w = 1 + int(rng() % (round % 4 == 0 ? 1100 : 70));
+        int h = 1 + int(rng() % (round % 5 == 0 ? 300 : 60));
+        Picture p = RandomPicture(rng, w, h);
+        Img img(p);
+        canvas.image.Clear();
+        quadTree t(&img.image, &canvas.image);
+        std::unique_ptr<QuadNode> model = BuildTree(p);
+        std::string shape = std::to_string(w) + " x " + std::to_string(h);
+        ASSERT_EQ(Printed(t), Listing(model.get())) << shape;
+        t.Caminha();
+        DrawFrames(p, model.get());
+        ASSERT_EQ(Difference(p, PictureOf(w, h, img.image.GetImagePtr())), "") << shape;
+        t.Desenha();
+        ASSERT_EQ(
+            Difference(Diagram(model.get()), PictureOf(1000, 400, canvas.image.GetImagePtr())), "")
+            << shape;
+    }
+}
+
+} // namespace
