@@ -111,6 +111,8 @@ void DesenhaArvore() {
     QT->Desenha();
 }
 
+// The benchmark and the fuzz targets link the commands without the entry point.
+#ifndef QUADTREE_NO_MAIN
 int main(int argc, char** argv) {
     glutInit(&argc, argv);
     // Standard output carries only the quadtree listing, so the usage goes to standard error.
@@ -130,3 +132,4 @@ int main(int argc, char** argv) {
     glutMainLoop();
     return 0;
 }
+#endif
