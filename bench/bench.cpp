@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -152,12 +153,21 @@ void BM_LoadBmpStb(benchmark::State& state) {
 BENCHMARK(BM_LoadBmpStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-// The floor of any load: the file's bytes read into newly allocated memory.
+// Fresh memory as the reader takes it for its pixels: from malloc, offered huge pages.
+unsigned char* FreshMemory(size_t bytes) {
+    unsigned char* p = static_cast<unsigned char*>(malloc(bytes));
+    uintptr_t from = (uintptr_t(p) + 4095) & ~uintptr_t(4095);
+    uintptr_t to = (uintptr_t(p) + bytes) & ~uintptr_t(4095);
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    return p;
+}
+
+// The floor of any load: the file's bytes read into new memory, taken as the reader takes it.
 void BM_ReadFile(benchmark::State& state) {
     const std::string& path = Files().bmp24;
     int64_t size = FileSize(path);
     for (auto _ : state) {
-        unsigned char* buf = static_cast<unsigned char*>(malloc(size_t(size)));
+        unsigned char* buf = FreshMemory(size_t(size));
         int fd = open(path.c_str(), O_RDONLY);
         int64_t got = 0;
         for (ssize_t n; got < size && (n = read(fd, buf + got, size_t(size - got))) > 0;)

@@ -7,10 +7,15 @@
 #include "BmpReader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define BMPREADER_SSSE3 1
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +24,10 @@ namespace {
 const size_t kFileHeaderSize = 14;
 const size_t kCoreHeaderSize = 12;
 const size_t kInfoHeaderSize = 40;
-const size_t kLargestHeader = 124; // BITMAPV5HEADER
-const size_t kReadBlock = size_t(1) << 20;
+const size_t kLargestHeader = 124;           // BITMAPV5HEADER
+const size_t kReadBlock = size_t(256) << 10; // fits in L2 with room to spare
+const size_t kPage = 4096;
+const size_t kHugePage = size_t(2) << 20;
 
 // Compression codes. Code 4 is JPEG in Windows headers and RLE24 in OS/2 2.x headers; code 3 is
 // bit fields in Windows headers and Huffman 1D (not read) in OS/2 ones.
@@ -115,7 +122,9 @@ struct Layout {
     bool topDown = false;
     unsigned bpp = 0;
     Coding coding = kRaw;
-    Channel channel[3]; // red, green, blue of 16- and 32-bit pixels
+    Channel channel[3];         // red, green, blue of 16- and 32-bit pixels
+    bool byteChannels = false;  // 24 bits, or 32 with masks a whole byte each:
+    unsigned channelAt[3] = {}; // then the byte of red, green and blue within the pixel
     uint64_t dataOffset = 0;
     uint64_t stride = 0;                // bytes per uncompressed row, padding included
     unsigned char palette[256][3] = {}; // RGB; entries the file does not give stay black
@@ -214,6 +223,19 @@ uint64_t ReadMasks(Source& src, const Header& h, Layout& l) {
     return after;
 }
 
+// Pixels whose channels are whole bytes are copied byte by byte, with no scaling.
+void FindByteChannels(Layout& l) {
+    if (l.coding != kRaw || (l.bpp != 24 && l.bpp != 32)) return;
+    l.byteChannels = true;
+    for (int c = 0; c < 3; c++) {
+        const Channel& ch = l.channel[c];
+        bool whole = ch.max == 0xFF && ch.shift % 8 == 0;
+        l.channelAt[c] = ch.shift / 8;
+        l.byteChannels = l.byteChannels && (l.bpp == 24 || whole);
+    }
+    if (l.bpp == 24) l.channelAt[0] = 2, l.channelAt[1] = 1, l.channelAt[2] = 0;
+}
+
 void ReadPalette(Source& src, const Header& h, uint64_t at, Layout& l) {
     if (h.bpp > 8) return; // direct colour; a palette there is only a display hint
     uint64_t entrySize = h.size == kCoreHeaderSize ? 3 : 4;
@@ -258,24 +280,58 @@ bool ReadLayout(Source& src, Layout& l) {
     l.stride = (uint64_t(l.width) * l.bpp + 31) / 32 * 4;
     uint64_t paletteAt = ReadMasks(src, h, l);
     if (paletteAt == 0) return false;
+    FindByteChannels(l);
     ReadPalette(src, h, paletteAt, l);
     return CheckSize(src, l);
 }
 
+#ifdef BMPREADER_SSSE3
+// Four pixels a step with one shuffle, reading and writing 16 bytes of which the step owns 12;
+// it stops while both lie within the row. Returns the pixels it did.
+__attribute__((target("ssse3"))) uint32_t ShuffleRow(const Layout& l, const unsigned char* in,
+                                                     unsigned char* out) {
+    const unsigned stride = l.bpp / 8;
+    alignas(16) signed char order[16];
+    for (int i = 0; i < 16; i++)
+        order[i] = static_cast<signed char>(i < 12 ? (i / 3) * stride + l.channelAt[i % 3] : -1);
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    uint32_t x = 0;
+    for (; x + 6 <= l.width; x += 4, in += 4 * stride, out += 12)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), shuffle));
+    return x;
+}
+#endif
+
+// Rows of pixels whose channels are whole bytes: each output byte is one input byte. CPUs
+// with SSSE3 shuffle most of the row; the plain loop does the rest.
+void RowBytes(const Layout& l, const unsigned char* in, unsigned char* out) {
+    uint32_t x = 0;
+#ifdef BMPREADER_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) x = ShuffleRow(l, in, out);
+#endif
+    const unsigned stride = l.bpp / 8;
+    const unsigned r = l.channelAt[0], g = l.channelAt[1], b = l.channelAt[2];
+    for (in += size_t(x) * stride, out += size_t(x) * 3; x < l.width; x++, in += stride, out += 3) {
+        out[0] = in[r];
+        out[1] = in[g];
+        out[2] = in[b];
+    }
+}
+
 void RowIndexed(const Layout& l, const unsigned char* in, unsigned char* out) {
+    if (l.bpp == 8) {
+        for (uint32_t x = 0; x < l.width; x++, out += 3)
+            memcpy(out, l.palette[in[x]], 3);
+        return;
+    }
     const unsigned perByte = 8 / l.bpp;
     const unsigned mask = (1u << l.bpp) - 1;
     for (uint32_t x = 0; x < l.width; x++, out += 3) {
         unsigned shift = 8 - l.bpp * (x % perByte + 1);
         memcpy(out, l.palette[(in[x / perByte] >> shift) & mask], 3);
-    }
-}
-
-void RowBgr(uint32_t width, const unsigned char* in, unsigned char* out) {
-    for (uint32_t x = 0; x < width; x++, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
     }
 }
 
@@ -297,8 +353,8 @@ bool DecodeRaw(Source& src, const Layout& l, unsigned char* out) {
         unsigned char* row = out + outRow * (l.topDown ? l.height - 1 - i : i);
         if (l.bpp <= 8)
             RowIndexed(l, in, row);
-        else if (l.bpp == 24)
-            RowBgr(l.width, in, row);
+        else if (l.byteChannels)
+            RowBytes(l, in, row);
         else
             RowMasked(l, in, row);
     }
@@ -312,42 +368,48 @@ struct Painter {
     uint64_t x = 0;
     uint64_t y = 0;
 
-    void Put(const unsigned char* rgb) {
+    // Where the next `count` pixels go, and in `*inside` how many of them land in the
+    // picture; moves past all of them.
+    unsigned char* Take(unsigned count, unsigned* inside) {
+        unsigned char* at = nullptr;
+        *inside = 0;
         if (x < l.width && y < l.height) {
             uint64_t row = l.topDown ? l.height - 1 - y : y;
-            memcpy(out + (row * l.width + x) * 3, rgb, 3);
+            at = out + (row * l.width + x) * 3;
+            *inside = unsigned(count < l.width - x ? count : l.width - x);
         }
-        x++;
+        x += count;
+        return at;
     }
 };
 
 // A run: `count` pixels of one value (RLE4 alternates the value's two nibbles).
 void PaintRun(Painter& p, const unsigned char* value, unsigned count) {
     const Layout& l = p.l;
-    unsigned char bgr[3];
-    if (l.coding == kRle24) bgr[0] = value[2], bgr[1] = value[1], bgr[2] = value[0];
-    for (unsigned i = 0; i < count; i++) {
-        if (l.coding == kRle24)
-            p.Put(bgr);
-        else if (l.coding == kRle8)
-            p.Put(l.palette[value[0]]);
-        else
-            p.Put(l.palette[i % 2 == 0 ? value[0] >> 4 : value[0] & 15]);
-    }
+    const unsigned char rgb[3] = {value[2], value[1], value[0]}; // RLE24 stores BGR
+    const unsigned char* colour[2] = {l.palette[value[0]], l.palette[value[0]]};
+    if (l.coding == kRle24) colour[0] = colour[1] = rgb;
+    if (l.coding == kRle4)
+        colour[0] = l.palette[value[0] >> 4], colour[1] = l.palette[value[0] & 15];
+    unsigned inside;
+    unsigned char* at = p.Take(count, &inside);
+    for (unsigned i = 0; i < inside; i++, at += 3)
+        memcpy(at, colour[i % 2], 3);
 }
 
 // An absolute run: `count` pixels given one by one.
 void PaintLiteral(Painter& p, const unsigned char* in, unsigned count) {
     const Layout& l = p.l;
-    for (unsigned i = 0; i < count; i++) {
+    unsigned inside;
+    unsigned char* at = p.Take(count, &inside);
+    for (unsigned i = 0; i < inside; i++, at += 3) {
         if (l.coding == kRle24) {
-            const unsigned char* v = in + 3 * i;
-            unsigned char rgb[3] = {v[2], v[1], v[0]};
-            p.Put(rgb);
-        } else if (l.coding == kRle8) {
-            p.Put(l.palette[in[i]]);
+            at[0] = in[3 * i + 2], at[1] = in[3 * i + 1], at[2] = in[3 * i];
         } else {
-            p.Put(l.palette[i % 2 == 0 ? in[i / 2] >> 4 : in[i / 2] & 15]);
+            unsigned index = l.coding == kRle8 ? in[i]
+                             : i % 2 == 0      ? in[i / 2] >> 4
+                                               : in[i / 2] & 15;
+            memcpy(at, l.palette[index], 3);
         }
     }
 }
@@ -393,6 +455,21 @@ bool DecodeRle(Source& src, const Layout& l, unsigned char* out) {
     return true;
 }
 
+// Memory for the decoded pixels, from the C allocator as the image class expects. Large
+// pictures are offered huge pages: touching fresh memory a 4 KiB page at a time can cost more
+// than reading the whole file.
+unsigned char* NewPixels(size_t bytes, bool zeroed) {
+    void* p = zeroed ? calloc(bytes, 1) : malloc(bytes);
+#ifdef MADV_HUGEPAGE
+    if (p != nullptr && bytes >= kHugePage) {
+        uintptr_t from = (uintptr_t(p) + kPage - 1) & ~uintptr_t(kPage - 1);
+        uintptr_t to = (uintptr_t(p) + bytes) & ~uintptr_t(kPage - 1);
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return static_cast<unsigned char*>(p);
+}
+
 PixelRecord* Decode(Source& src) {
     Layout l;
     if (!ReadLayout(src, l)) return nullptr;
@@ -400,7 +477,7 @@ PixelRecord* Decode(Source& src) {
     if (rec == nullptr) return nullptr;
     size_t bytes = size_t(l.width) * l.height * 3;
     // RLE pictures start black: the pixels their codes skip have no colour of their own.
-    rec->data = static_cast<unsigned char*>(l.coding == kRaw ? malloc(bytes) : calloc(bytes, 1));
+    rec->data = NewPixels(bytes, l.coding != kRaw);
     rec->sizeX = int32_t(l.width);
     rec->sizeY = int32_t(l.height);
     bool ok = rec->data != nullptr &&

@@ -75,30 +75,49 @@ Picture Varied(int w, int h) {
     return p;
 }
 
-// 24-bit rows of every padding (widths 1 to 4 need 3, 2, 1 and 0 bytes), and 32-bit pixels
-// whose fourth byte is ignored.
-TEST(BmpReader, DirectColourPictures) {
+// Pixels whose channels are whole bytes: 24-bit rows of every padding, 32-bit pixels whose
+// fourth byte is ignored, and 32-bit bit fields of whole bytes in any order. Widths up to 40
+// give rows shorter and longer than the vector steps, ending at every remainder.
+TEST(BmpReader, WholeByteChannels) {
+    struct Format {
+        uint16_t bpp;
+        uint32_t compression;
+        uint32_t red, green, blue; // where each channel sits in the stored value
+    };
+    const Format formats[] = {{24, 0, 0xFF0000, 0xFF00, 0xFF},
+                              {32, 0, 0xFF0000, 0xFF00, 0xFF},
+                              {32, 3, 0xFF00, 0xFF000000, 0xFF}};
     for (uint32_t header : {12u, 40u, 124u}) {
-        for (int w = 1; w <= 5; w++) {
-            for (bool topDown : {false, true}) {
-                if (topDown && header == 12) continue;
-                Picture p = Varied(w, 3);
-                for (int bpp : {24, 32}) {
+        for (const Format& fmt : formats) {
+            if (header == 12 && fmt.compression != 0) continue;
+            for (int w = 1; w <= 40; w++) {
+                for (bool topDown : {false, true}) {
+                    if (topDown && header == 12) continue;
+                    Picture p = Varied(w, 3);
+                    auto place = [](uint8_t v, uint32_t mask) {
+                        return uint32_t(v) << __builtin_ctz(mask);
+                    };
                     std::vector<uint32_t> values;
                     for (int y = 0; y < 3; y++)
                         for (int x = 0; x < w; x++) {
                             Rgb c = p.Get(x, y);
-                            values.push_back(0xAB000000u | uint32_t(c.r) << 16 | c.g << 8 | c.b);
+                            uint32_t v =
+                                place(c.r, fmt.red) | place(c.g, fmt.green) | place(c.b, fmt.blue);
+                            uint32_t spare = ~(fmt.red | fmt.green | fmt.blue);
+                            values.push_back(fmt.bpp == 32 ? v | (0xABABABABu & spare) : v);
                         }
                     BmpFile f;
                     f.headerSize = header;
                     f.width = w;
                     f.height = 3;
                     f.topDown = topDown;
-                    f.bpp = uint16_t(bpp);
-                    f.pixels = PackRows(w, 3, bpp, values, topDown);
-                    EXPECT_EQ(Difference(p, Decode(Encode(f))), "")
-                        << "header " << header << ", width " << w << ", " << bpp << " bits";
+                    f.bpp = fmt.bpp;
+                    f.compression = fmt.compression;
+                    f.masks[0] = fmt.red, f.masks[1] = fmt.green, f.masks[2] = fmt.blue;
+                    f.pixels = PackRows(w, 3, fmt.bpp, values, topDown);
+                    ASSERT_EQ(Difference(p, Decode(Encode(f))), "")
+                        << "header " << header << ", width " << w << ", " << fmt.bpp
+                        << " bits, compression " << fmt.compression << ", top-down " << topDown;
                 }
             }
         }
