@@ -38,24 +38,6 @@ Rgb BlockColour(int x, int y) {
     return colours[(cell ^ (cell >> 7)) % 7];
 }
 
-// Writes a BMP of `f`'s headers and `rows` rows made one at a time by `row`.
-bool WriteStreamed(const std::string& path, BmpFile f, size_t rowBytes,
-                   const std::function<void(int, unsigned char*)>& row) {
-    Bytes head = Encode(f);
-    uint64_t pixels = uint64_t(rowBytes) * f.height;
-    Put32(head, 2, uint32_t(head.size() + pixels));
-    Put32(head, kInfoAt + 20, uint32_t(pixels));
-    FILE* out = fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    bool ok = fwrite(head.data(), 1, head.size(), out) == head.size();
-    Bytes buf(rowBytes);
-    for (int y = 0; y < f.height && ok; y++) {
-        row(y, buf.data());
-        ok = fwrite(buf.data(), 1, buf.size(), out) == buf.size();
-    }
-    return fclose(out) == 0 && ok;
-}
-
 // The benchmark's input files, made once in a temporary folder and removed at exit.
 struct Inputs {
     std::string dir, bmp24, bmp8, rle8;
@@ -69,7 +51,7 @@ struct Inputs {
         rle8 = dir + "/rle8.bmp";
         BmpFile f;
         f.width = f.height = kBig;
-        bool ok = WriteStreamed(bmp24, f, size_t(kBig) * 3, [](int y, unsigned char* r) {
+        bool ok = WriteRows(bmp24, f, size_t(kBig) * 3, [](int y, unsigned char* r) {
             for (int x = 0; x < kBig; x++) {
                 Rgb c = BlockColour(x, y);
                 r[3 * x] = c.b, r[3 * x + 1] = c.g, r[3 * x + 2] = c.r;
@@ -78,14 +60,14 @@ struct Inputs {
         f.bpp = 8;
         for (int i = 0; i < 256; i++)
             f.palette.push_back(uint32_t(i) * 0x010101u);
-        ok = ok && WriteStreamed(bmp8, f, kBig, [](int y, unsigned char* r) {
+        ok = ok && WriteRows(bmp8, f, kBig, [](int y, unsigned char* r) {
                  for (int x = 0; x < kBig; x++)
                      r[x] = uint8_t((x / kCell + y / kCell) * 37);
              });
         // RLE8: a run a cell wide, then the end of the row.
         f.compression = 1;
         const size_t runs = kBig / kCell;
-        ok = ok && WriteStreamed(rle8, f, runs * 2 + 2, [runs](int y, unsigned char* r) {
+        ok = ok && WriteRows(rle8, f, runs * 2 + 2, [runs](int y, unsigned char* r) {
                  for (size_t i = 0; i < runs; i++) {
                      r[2 * i] = kCell;
                      r[2 * i + 1] = uint8_t((i + size_t(y) / kCell) * 37);

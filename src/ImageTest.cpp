@@ -17,9 +17,9 @@ namespace {
 const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const int kCanvasWidth = 1000;
 const int kCanvasHeight = 400;
-const int kCanvasGap = 10;      // background rows between the picture and the canvas
-const int kWindowMargin = 30;   // the gap plus the background strip above the canvas
-const double kBlackBelow = 200; // luminance under which the black-and-white copy is black
+const int kCanvasGap = 10;        // background rows between the picture and the canvas
+const int kWindowMargin = 30;     // the gap plus the background strip above the canvas
+const int kBlackBelow100 = 20000; // luminance below 200, times 100: black in the copy
 const unsigned char kEscape = 27;
 const int kSmallWindowAt = 50;
 const int kSmallWidth = 700;
@@ -37,11 +37,16 @@ void init(char* name) {
 }
 
 // One unit is one window pixel, origin at the lower-left corner, as the images' rows are.
+// OpenGL cuts a viewport larger than it supports (16384 pixels for Mesa's software renderer,
+// which a picture that tall needs); the projection follows the viewport it really got, so that
+// a unit stays a pixel instead of the picture being squeezed under the canvas.
 void reshape(int w, int h) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, w, h);
-    gluOrtho2D(0, w, 0, h);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluOrtho2D(0, viewport[2], 0, viewport[3]);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -93,9 +98,13 @@ void arrow_keys(int key, int, int) {
 void ConvertBlackAndWhite() {
     int w = Image->SizeX() < NovaImagem->SizeX() ? Image->SizeX() : NovaImagem->SizeX();
     int h = Image->SizeY() < NovaImagem->SizeY() ? Image->SizeY() : NovaImagem->SizeY();
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            if (Image->GetPointIntensity(x, y) < kBlackBelow) NovaImagem->DrawPixel(x, y, 0, 0, 0);
+    for (int y = 0; y < h; y++) {
+        const unsigned char* in = Image->PixelAt(0, y);
+        unsigned char* out = NovaImagem->PixelAt(0, y);
+        for (int x = 0; x < w; x++, in += 3, out += 3)
+            if (ImageClass::Luminance100(in[0], in[1], in[2]) < kBlackBelow100)
+                out[0] = out[1] = out[2] = 0;
+    }
 }
 
 // Builds the tree of the picture as it is now, frames of earlier trees included, draws the new

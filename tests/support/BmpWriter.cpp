@@ -146,3 +146,20 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
     bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
 }
+
+bool WriteRows(const std::string& path, const BmpFile& f, size_t rowBytes,
+               const std::function<void(int, unsigned char*)>& row) {
+    Bytes head = Encode(f);
+    uint64_t pixels = uint64_t(rowBytes) * uint64_t(f.height);
+    Put32(head, 2, uint32_t(head.size() + pixels));
+    Put32(head, kInfoAt + 20, uint32_t(pixels));
+    FILE* out = fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    bool ok = fwrite(head.data(), 1, head.size(), out) == head.size();
+    Bytes buf(rowBytes);
+    for (int y = 0; y < f.height && ok; y++) {
+        row(y, buf.data());
+        ok = fwrite(buf.data(), 1, buf.size(), out) == buf.size();
+    }
+    return fclose(out) == 0 && ok;
+}

@@ -6,6 +6,7 @@
 #include "Picture.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,10 @@ Picture Expand(int width, int height, const std::vector<uint32_t>& indices,
 void Put16(Bytes& b, size_t at, uint16_t v);
 void Put32(Bytes& b, size_t at, uint32_t v);
 bool WriteFile(const std::string& path, const Bytes& bytes);
+
+// Writes a file too large to hold in memory: the headers of `f` (its `pixels` left empty), then
+// `f.height` rows of `rowBytes` bytes, each made by `row(y, buffer)` in file order.
+bool WriteRows(const std::string& path, const BmpFile& f, size_t rowBytes,
+               const std::function<void(int, unsigned char*)>& row);
 
 #endif

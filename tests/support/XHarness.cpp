@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -426,10 +427,25 @@ bool GetGeometry(Display* x, Window w, WindowGeometry* out) {
 }
 
 bool Grab(Display* x, Window w, Picture* out) {
+    return GrabTop(x, w, -1, out);
+}
+
+int ScreenHeight(Display* x) {
+    return DisplayHeight(x, DefaultScreen(x));
+}
+
+bool GrabOnScreen(Display* x, Window w, Picture* out) {
+    WindowGeometry g;
+    if (!GetGeometry(x, w, &g)) return false;
+    return GrabTop(x, w, std::min(g.height, ScreenHeight(x) - g.y), out);
+}
+
+bool GrabTop(Display* x, Window w, int rows, Picture* out) {
     WindowGeometry g;
     if (!GetGeometry(x, w, &g) || !g.viewable || g.width <= 0 || g.height <= 0) return false;
-    XImage* image =
-        XGetImage(x, w, 0, 0, unsigned(g.width), unsigned(g.height), AllPlanes, ZPixmap);
+    if (rows < 0 || rows > g.height) rows = g.height;
+    if (rows == 0) return false;
+    XImage* image = XGetImage(x, w, 0, 0, unsigned(g.width), unsigned(rows), AllPlanes, ZPixmap);
     if (TakeXError(x) != 0 || image == nullptr) {
         if (image != nullptr) XDestroyImage(image);
         return false;

@@ -124,6 +124,12 @@ bool GetGeometry(Display* x, Window w, WindowGeometry* out);
 // The whole window's pixels, exact, row 0 the bottom row as in the program's coordinates; false
 // when the window is not viewable, not fully on the screen, or changed under the grab.
 bool Grab(Display* x, Window w, Picture* out);
+// The top `rows` rows of the window (all of them when negative), row 0 the lowest of those.
+bool GrabTop(Display* x, Window w, int rows, Picture* out);
+// The screen's height in pixels.
+int ScreenHeight(Display* x);
+// The part of the window that lies on the screen, for windows taller than the screen.
+bool GrabOnScreen(Display* x, Window w, Picture* out);
 // Polls until the window has `expected`'s size and shows exactly `expected`; on timeout `*why`
 // tells the last size or the first differing pixel.
 bool WaitForContents(Display* x, Window w, const Picture& expected, double seconds,
