@@ -383,12 +383,16 @@ struct Painter {
     }
 };
 
-// A run: `count` pixels of one value (RLE4 alternates the value's two nibbles).
+// A run: `count` pixels of one value, a palette index or (RLE24) three bytes of BGR; RLE4
+// alternates the index's two nibbles.
 void PaintRun(Painter& p, const unsigned char* value, unsigned count) {
     const Layout& l = p.l;
-    const unsigned char rgb[3] = {value[2], value[1], value[0]}; // RLE24 stores BGR
+    unsigned char rgb[3];
     const unsigned char* colour[2] = {l.palette[value[0]], l.palette[value[0]]};
-    if (l.coding == kRle24) colour[0] = colour[1] = rgb;
+    if (l.coding == kRle24) {
+        rgb[0] = value[2], rgb[1] = value[1], rgb[2] = value[0];
+        colour[0] = colour[1] = rgb;
+    }
     if (l.coding == kRle4)
         colour[0] = l.palette[value[0] >> 4], colour[1] = l.palette[value[0] & 15];
     unsigned inside;

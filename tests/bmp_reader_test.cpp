@@ -7,16 +7,31 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
 namespace {
 
+// The reader's result on a block of exactly the file's size, so that AddressSanitizer sees a
+// read one byte past its end (a vector's spare capacity would hide it).
+PixelRecord* DecodeExact(const Bytes& file) {
+    unsigned char* exact =
+        static_cast<unsigned char*>(malloc(file.size() + (file.empty() ? 1 : 0)));
+    std::copy(file.begin(), file.end(), exact);
+    PixelRecord* rec = DecodeBmp(exact, file.size());
+    free(exact);
+    return rec;
+}
+
 // Decodes in memory and gives the picture back; `ok` says whether a record came back.
 Picture Decode(const Bytes& file, bool* ok = nullptr) {
-    PixelRecord* rec = DecodeBmp(file.data(), file.size());
+    PixelRecord* rec = DecodeExact(file);
     if (ok != nullptr) *ok = rec != nullptr;
     if (rec == nullptr) return Picture();
     Picture p = PictureOf(rec->sizeX, rec->sizeY, rec->data);
@@ -447,7 +462,7 @@ std::vector<Hostile> HostileFiles() {
 TEST(BmpReader, HostileFilesAreRefused) {
     for (const Hostile& h : HostileFiles()) {
         ResetLargestAllocation();
-        PixelRecord* rec = DecodeBmp(h.file.data(), h.file.size());
+        PixelRecord* rec = DecodeExact(h.file);
         EXPECT_EQ(rec, nullptr) << h.name;
         EXPECT_LT(LargestAllocation(), size_t(1) << 20) << h.name;
     }
@@ -465,6 +480,24 @@ TEST(BmpReader, SmallSkippingRlePictureIsRead) {
     bool ok = false;
     EXPECT_EQ(Decode(RleBomb(200, 300), &ok), Picture(200, 300, kBlack));
     EXPECT_TRUE(ok);
+}
+
+// Inputs the fuzzer found faults with; each must now be survived.
+TEST(BmpReader, FuzzFindingsAreSurvived) {
+    DIR* dir = opendir(FUZZ_FINDINGS_DIR);
+    ASSERT_NE(dir, nullptr) << FUZZ_FINDINGS_DIR;
+    int files = 0;
+    for (dirent* e; (e = readdir(dir)) != nullptr;) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(std::string(FUZZ_FINDINGS_DIR) + "/" + e->d_name, std::ios::binary);
+        Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        PixelRecord* rec = DecodeExact(file);
+        if (rec != nullptr) free(rec->data);
+        free(rec);
+        files++;
+    }
+    closedir(dir);
+    EXPECT_GT(files, 0);
 }
 
 TEST(BmpReader, FilePathAndMemoryAgree) {
