@@ -14,7 +14,6 @@ quadTree* QT = nullptr;
 
 namespace {
 
-const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const int kCanvasWidth = 1000;
 const int kCanvasHeight = 400;
 const int kCanvasGap = 10;        // background rows between the picture and the canvas
@@ -123,6 +122,7 @@ void DesenhaArvore() {
 // The benchmark and the fuzz targets link the commands without the entry point.
 #ifndef QUADTREE_NO_MAIN
 int main(int argc, char** argv) {
+    const char* const title = "Quadtree - Pressione 'q' para testar...";
     glutInit(&argc, argv);
     // Standard output carries only the quadtree listing, so the usage goes to standard error.
     if (argc < 2) {
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(100, 500);
-    glutCreateWindow(kTitle);
+    glutCreateWindow(title);
     init(argv[1]);
     glutDisplayFunc(display);
     glutReshapeFunc(reshape);
