@@ -7,20 +7,21 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
 namespace {
 
 // Larger pictures only make each run slower; their code paths are the same.
-const uint64_t kMostPixels = uint64_t(1) << 16;
+const uint64_t kMostPixels = uint64_t(1) << 14;
 
-Picture Now(ImageClass* img) {
-    return PictureOf(img->SizeX(), img->SizeY(), img->GetImagePtr());
-}
-
-void Expect(bool same) {
-    if (!same) abort();
+// Aborts, for the fuzzer to keep the input, unless the image holds exactly `expected`.
+void ExpectImage(ImageClass* img, const Picture& expected) {
+    size_t bytes = expected.rgb.size();
+    if (img->SizeX() != expected.width || img->SizeY() != expected.height ||
+        memcmp(img->GetImagePtr(), expected.rgb.data(), bytes) != 0)
+        abort();
 }
 
 } // namespace
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Image = new ImageClass();
     Image->pixels = rec;
     if (NovaImagem == nullptr) NovaImagem = new ImageClass(1000, 400);
-    Demo model(Now(Image));
+    Demo model(PictureOf(rec->sizeX, rec->sizeY, rec->data));
 
     std::ostringstream listing;
     std::streambuf* out = std::cout.rdbuf(listing.rdbuf());
@@ -45,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DesenhaArvore();
     std::cout.rdbuf(out);
     model.PressQ();
-    Expect(listing.str() == model.printed);
-    Expect(Now(Image) == model.picture);
-    Expect(Now(NovaImagem) == model.canvas);
+    if (listing.str() != model.printed) abort();
+    ExpectImage(Image, model.picture);
+    ExpectImage(NovaImagem, model.canvas);
 
     NovaImagem->Clear();
     ConvertBlackAndWhite();
     model.Press2();
-    Expect(Now(NovaImagem) == model.canvas);
+    ExpectImage(NovaImagem, model.canvas);
 
     delete QT;
     QT = nullptr;

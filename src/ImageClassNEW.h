@@ -57,8 +57,8 @@ public:
         return Luminance100(r, g, b) / 100.0;
     }
 
-    // 100 x luminance, exact: thresholds compare as the decimal luminance does, with no
-    // rounding (74, 254, 254) is exactly 200.
+    // 100 x luminance, exact, so that thresholds compare as the decimal luminance does:
+    // (74, 254, 254) is exactly 200, where summing the three double products lands below it.
     static int Luminance100(unsigned r, unsigned g, unsigned b) { return 30 * r + 59 * g + 11 * b; }
 
     bool Contains(int x, int y) const {

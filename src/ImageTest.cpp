@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 ImageClass* Image = nullptr;
 ImageClass* NovaImagem = nullptr;
@@ -26,11 +27,13 @@ const int kSmallHeight = 500;
 
 } // namespace
 
+// Memory that is not there ends the program like a picture that cannot be loaded: status 1.
 void init(char* name) {
-    Image = new ImageClass();
-    if (!Image->Load(name)) exit(1);
+    Image = new (std::nothrow) ImageClass();
+    if (Image == nullptr || !Image->Load(name)) exit(1);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    NovaImagem = new ImageClass(kCanvasWidth, kCanvasHeight);
+    NovaImagem = new (std::nothrow) ImageClass(kCanvasWidth, kCanvasHeight);
+    if (NovaImagem == nullptr || NovaImagem->pixels == nullptr) exit(1);
     NovaImagem->SetPos(0, Image->SizeY() + kCanvasGap);
     glutReshapeWindow(NovaImagem->SizeX(), Image->SizeY() + NovaImagem->SizeY() + kWindowMargin);
 }

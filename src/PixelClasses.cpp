@@ -1,6 +1,8 @@
 // Pixel classes: the per-pixel tests and the counting loops, portable and AVX2.
 #include "PixelClasses.h"
 
+#include "ImageClassNEW.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define PIXELCLASSES_AVX2 1
@@ -18,7 +20,7 @@ const unsigned char kFullAbove = 250;
 void CountClassesPortable(const unsigned char* rgb, size_t n, ClassCounts& counts) {
     for (size_t i = 0; i < n; i++, rgb += 3) {
         unsigned r = rgb[0], g = rgb[1], b = rgb[2];
-        if (30 * r + 59 * g + 11 * b > kWhiteAbove100)
+        if (ImageClass::Luminance100(r, g, b) > kWhiteAbove100)
             counts.white++;
         else if (r > kFullAbove)
             counts.red++;
@@ -65,9 +67,9 @@ __attribute__((target("avx2"))) __m256i Full(__m256i v) {
     return _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(char(kFullAbove + 1))), v);
 }
 
-// All ones in the bytes of the white pixels. Luminance needs 16 bits: R and G are paired for
-// one multiply-add by (30, 59), B by (11, 0); the 16-bit comparisons pack back into bytes in
-// the pixels' order.
+// All ones in the bytes of the white pixels. Luminance (ImageClass::Luminance100) needs 16 bits:
+// R and G are paired for one multiply-add by (30, 59), B by (11, 0); the 16-bit comparisons pack
+// back into bytes in the pixels' order.
 __attribute__((target("avx2"))) __m256i White(__m256i r, __m256i g, __m256i b) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i rg = _mm256_set1_epi16(59 << 8 | 30);

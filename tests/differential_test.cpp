@@ -1,8 +1,9 @@
-// The fast classification and the level-at-a-time construction against plain, obviously right
-// versions, on many random pictures: counts for rows of every length (the vector loop's steps
-// and the ends of rows), single regions anywhere in the picture, and whole trees with their
-// frames and diagrams.
+// The program's code against plain, obviously right versions on many random pictures: the fast
+// classification (rows of every length, the vector loop's steps and the ends of rows), single
+// regions anywhere in the picture, whole trees with their frames and diagrams, and the
+// commands that the keys run, in sequence, with all their outputs.
 #include "ImageClassNEW.h"
+#include "ImageTest.h"
 #include "Picture.h"
 #include "PixelClasses.h"
 #include "QuadModel.h"
@@ -116,12 +117,17 @@ TEST(Differential, RegionsAnywhereInThePicture) {
     }
 }
 
-std::string Printed(quadTree& t) {
+// Standard output, collected while it lives.
+struct Capture {
     std::ostringstream out;
     std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+    ~Capture() { std::cout.rdbuf(old); }
+};
+
+std::string Printed(quadTree& t) {
+    Capture c;
     t.Imprime();
-    std::cout.rdbuf(old);
-    return out.str();
+    return c.out.str();
 }
 
 // Whole trees, of pictures of every shape from one pixel to wider than the canvas: the listing,
@@ -146,6 +152,75 @@ TEST(Differential, TreesFramesAndDiagrams) {
         ASSERT_EQ(
             Difference(Diagram(model.get()), PictureOf(1000, 400, canvas.image.GetImagePtr())), "")
             << shape;
+    }
+}
+
+// Every width from 1 to 64 at heights 1 to 3: widths under 16 admit one-pixel-wide regions,
+// and flat pictures have regions of no height. Mixed pictures make the deepest trees.
+TEST(Differential, NarrowAndFlatPictures) {
+    std::mt19937 rng(4);
+    for (int w = 1; w <= 64; w++)
+        for (int h = 1; h <= 3; h++)
+            for (bool black : {true, false}) {
+                Picture p = black ? Picture(w, h, kBlack) : RandomPicture(rng, w, h);
+                Img img(p);
+                quadTree t(&img.image, &img.image);
+                std::unique_ptr<QuadNode> model = BuildTree(p);
+                ASSERT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
+                t.Caminha();
+                DrawFrames(p, model.get());
+                ASSERT_EQ(Difference(p, PictureOf(w, h, img.image.GetImagePtr())), "")
+                    << w << " x " << h;
+            }
+}
+
+// The application's two images for one test, released afterwards as the program never does.
+struct App {
+    explicit App(const Picture& p) {
+        Image = new ImageClass(p.width, p.height);
+        std::copy(p.rgb.begin(), p.rgb.end(), Image->GetImagePtr());
+        NovaImagem = new ImageClass(1000, 400);
+    }
+    ~App() {
+        delete QT;
+        QT = nullptr;
+        Image->Delete();
+        NovaImagem->Delete();
+        delete Image;
+        delete NovaImagem;
+    }
+};
+
+// What the keys q and 2 run, in random sequences, against the model: after every key the
+// printed listings, the framed picture and the canvas are what the model says.
+TEST(Differential, KeySequences) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 150; round++) {
+        int w = 1 + int(rng() % (round % 3 == 0 ? 1200 : 90));
+        int h = 1 + int(rng() % (round % 3 == 0 ? 500 : 70));
+        Picture p = RandomPicture(rng, w, h);
+        App app(p);
+        Demo model(p);
+        Capture printed;
+        std::string keys;
+        for (int k = 0; k < 4; k++) {
+            char key = rng() % 3 == 0 ? '2' : 'q';
+            keys += key;
+            NovaImagem->Clear();
+            if (key == 'q') {
+                GeraQUADTREE();
+                DesenhaArvore();
+                model.PressQ();
+            } else {
+                ConvertBlackAndWhite();
+                model.Press2();
+            }
+            std::string at = std::to_string(w) + " x " + std::to_string(h) + " after " + keys;
+            ASSERT_EQ(printed.out.str(), model.printed) << at;
+            ASSERT_EQ(Difference(model.picture, PictureOf(w, h, Image->GetImagePtr())), "") << at;
+            ASSERT_EQ(Difference(model.canvas, PictureOf(1000, 400, NovaImagem->GetImagePtr())), "")
+                << at;
+        }
     }
 }
 

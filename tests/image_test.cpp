@@ -40,6 +40,16 @@ TEST(ImageClass, SizedIsWhiteAndClearRestoresWhite) {
     img.Delete(); // twice is harmless
 }
 
+// A size the memory cannot hold, or a negative one, leaves the image without pixels rather than
+// failing later.
+TEST(ImageClass, SizesThatCannotBeAllocatedLeaveNoPixels) {
+    const int sizes[][2] = {{1 << 30, 1 << 30}, {-1, 5}, {5, -1}};
+    for (auto& s : sizes) {
+        ImageClass img(s[0], s[1]);
+        EXPECT_EQ(img.pixels, nullptr) << s[0] << " x " << s[1];
+    }
+}
+
 TEST(ImageClass, SetSizeReplacesPixelsAndResetsPlacement) {
     ImageClass img(4, 4);
     img.SetPos(5, 6);
