@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,12 +91,19 @@ public:
     }
 };
 
-// The parent's environment with DISPLAY replaced.
-CStrings EnvironmentWithDisplay(const std::string& display) {
+// The parent's environment with DISPLAY and the variables named in `extra` replaced.
+CStrings Environment(const std::string& display, const std::vector<std::string>& extra) {
     CStrings env;
-    for (char** e = environ; *e != nullptr; e++)
-        if (strncmp(*e, "DISPLAY=", 8) != 0) env.strings.push_back(*e);
+    env.strings = extra;
     env.strings.push_back("DISPLAY=" + display);
+    for (char** e = environ; *e != nullptr; e++) {
+        const char* equals = strchr(*e, '=');
+        size_t nameLength = equals != nullptr ? size_t(equals - *e) + 1 : strlen(*e);
+        bool replaced = false;
+        for (size_t i = 0; i < env.strings.size() && !replaced; i++)
+            replaced = env.strings[i].compare(0, nameLength, *e, nameLength) == 0;
+        if (!replaced) env.strings.push_back(*e);
+    }
     return env;
 }
 
@@ -309,13 +317,15 @@ bool ProgramRun::Start(const std::string& exe, const std::vector<std::string>& a
     CStrings argv;
     argv.strings.push_back(exe);
     argv.strings.insert(argv.strings.end(), args.begin(), args.end());
-    CStrings env = EnvironmentWithDisplay(display);
+    CStrings env = Environment(display, environment);
     char** a = argv.Get();
     char** e = env.Get();
+    const rlimit limit{rlim_t(addressSpaceLimit), rlim_t(addressSpaceLimit)};
     pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
         PrepareChild(parent, SIGKILL, outFd, errFd);
+        if (addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         execve(a[0], a, e);
         _exit(127);
     }

@@ -74,6 +74,12 @@ public:
     int status = 0;    // the wait status, once reaped
     std::string error; // why Start failed
 
+    // Read by Start. The program's address space in bytes (RLIMIT_AS, 0 for no limit), so that
+    // its allocations fail; and "NAME=value" entries for its environment, each replacing the
+    // test's own variable of that name.
+    unsigned long long addressSpaceLimit = 0;
+    std::vector<std::string> environment;
+
     ProgramRun() = default;
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -1,0 +1,589 @@
+// End-to-end robustness tests of the program under a private Xvfb: a thousand `q` presses on a
+// 640 x 480 picture and two hundred on a 4096 x 4096 one (every listing the model's, resident
+// memory flat), the 1 x 1 and 1 x 10000 pictures, names that are no picture file, a picture
+// larger than the address space the program is given, and a valgrind memcheck run over the keys.
+#include "BmpWriter.h"
+#include "Picture.h"
+#include "QuadModel.h"
+#include "XHarness.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
+const double kPatience = 60; // seconds for one step; the machine is shared and slow at times
+
+// A sanitized build (the program is built as this test is) reserves terabytes of address space
+// and holds freed memory in quarantine: no address-space limit, no flat memory, no valgrind.
+#if defined(__SANITIZE_ADDRESS__)
+const bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kSanitized = true;
+#else
+const bool kSanitized = false;
+#endif
+#else
+const bool kSanitized = false;
+#endif
+
+// Cells of class colours (yellow counting as red, cyan as green) on the grid of the narrowest
+// regions, so that every larger region is mixed and the tree is complete down to them at any
+// size: 85 nodes. One cell is striped black and mixed; another is red but for exactly one
+// twentieth black, which the frames of the first tree make mixed in the second.
+Picture Patchwork(int w, int h) {
+    const Rgb colours[] = {kRed, kGreen, kBlue, kWhite, Rgb{255, 255, 0}, Rgb{0, 255, 255}};
+    Picture p(w, h);
+    for (int j = 0; j < 8; j++)
+        for (int i = 0; i < 8; i++)
+            p.Fill(i * w / 8, j * h / 8, (i + 1) * w / 8, (j + 1) * h / 8,
+                   colours[(i + 2 * j + i * j) % 6]);
+    for (int k = 0; k < 4; k++)
+        p.Fill(w / 4 + k * w / 32, h / 2, w / 4 + k * w / 32 + w / 64, h * 5 / 8, kBlack);
+    p.Fill(w * 5 / 8 + w / 32, 0, w * 5 / 8 + w / 32 + w / 160, h / 8, kBlack);
+    return p;
+}
+
+// One column whose every channel changes from row to row, so a flipped or shifted column
+// differs; mixed as a whole.
+Picture Column(int h) {
+    Picture p(1, h);
+    for (int y = 0; y < h; y++)
+        p.Set(0, y,
+              Rgb{(unsigned char)(y * 7), (unsigned char)(y * 13 + 50), (unsigned char)(y / 40)});
+    return p;
+}
+
+// The top `rows` rows of `p`, row 0 the lowest of them.
+Picture TopRows(const Picture& p, int rows) {
+    Picture top(p.width, rows);
+    std::copy(p.rgb.end() - ptrdiff_t(top.rgb.size()), p.rgb.end(), top.rgb.begin());
+    return top;
+}
+
+// Listings start at the root's line, the only one without a hyphen.
+size_t CountListings(const std::string& out) {
+    size_t n = 0;
+    for (size_t i = 0; i < out.size(); i++)
+        if ((i == 0 || out[i - 1] == '\n') && out[i] != '-') n++;
+    return n;
+}
+
+std::vector<std::string> SplitListings(const std::string& out) {
+    std::vector<std::string> listings;
+    for (size_t at = 0, end; at < out.size(); at = end) {
+        end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        if (out[at] != '-' || listings.empty()) listings.emplace_back();
+        listings.back().append(out, at, end - at);
+    }
+    return listings;
+}
+
+// The listing of each of `presses` presses of `q`, and the program's state after them. A press
+// that leaves the picture as it was means that the next tree is built from the same picture, and
+// so every later one: from there on the model repeats the listing instead of building it again.
+struct Presses {
+    std::vector<std::string> listings;
+    int built; // presses modelled until the picture stopped changing
+    Demo after;
+};
+
+Presses ModelPresses(const Picture& picture, int presses) {
+    Presses m{{}, 0, Demo(picture)};
+    bool settled = false;
+    while (int(m.listings.size()) < presses) {
+        if (settled) {
+            m.listings.push_back(m.listings.back());
+            continue;
+        }
+        Picture before = m.after.picture;
+        size_t from = m.after.printed.size();
+        m.after.PressQ();
+        m.built++;
+        m.listings.push_back(m.after.printed.substr(from));
+        settled = m.after.picture == before;
+    }
+    return m;
+}
+
+// The program's resident memory in KiB, or -1.
+long ResidentKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Into the test's XML record and onto the console, where a passing test shows it too.
+void Report(const std::string& key, const std::string& value) {
+    ::testing::Test::RecordProperty(key, value);
+    printf("%s: %s\n", key.c_str(), value.c_str());
+}
+
+struct PictureCase {
+    const char* name;
+    std::function<Picture()> make;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The shared Xvfb, a fixture folder and one run of the program, killed afterwards and its window
+// waited out so that the next test finds its own.
+class Robust : public ::testing::Test {
+protected:
+    Display* x = nullptr;
+    std::string displayName;
+    TempDir dir;
+    ProgramRun run;
+    Window w = 0;
+
+    void SetUp() override {
+        std::string why;
+        VirtualDisplay* display = SharedDisplay(&why);
+        ASSERT_NE(display, nullptr) << why;
+        x = display->x;
+        displayName = display->name;
+        ASSERT_TRUE(dir.Create());
+    }
+
+    void TearDown() override {
+        run.Kill();
+        if (x != nullptr) WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, kPatience);
+    }
+
+    // Runs `command` (the program's path and its arguments) and waits for its window.
+    ::testing::AssertionResult OpenWith(const std::vector<std::string>& command, double seconds) {
+        std::vector<std::string> args(command.begin() + 1, command.end());
+        if (!run.Start(command[0], args, displayName))
+            return ::testing::AssertionFailure() << run.error;
+        WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); }, seconds);
+        if (w == 0) return ::testing::AssertionFailure() << "no window; " << State();
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult Open(const Picture& picture) {
+        std::string path = dir.File("picture.bmp");
+        if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
+        return OpenWith({QUADTREE_EXE, path}, kPatience);
+    }
+
+    ::testing::AssertionResult Press(KeySym sym) {
+        if (SendKey(x, w, sym)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "cannot send key " << sym << "; " << State();
+    }
+
+    // Waits until the program has printed as much as `expected`, then compares all of it.
+    ::testing::AssertionResult Printed(const std::string& expected, double seconds = kPatience) {
+        run.WaitStdout([&](const std::string& s) { return s.size() >= expected.size(); }, seconds);
+        std::string out = run.Stdout();
+        if (out == expected) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "printed:\n"
+                                             << out << "\nexpected:\n"
+                                             << expected << "\n"
+                                             << State();
+    }
+
+    // Polls until the window has `expected`'s size and its rows on the screen (all of them when
+    // it fits) show the top of `expected`.
+    ::testing::AssertionResult ShowsTop(const Picture& expected, double seconds = kPatience) {
+        std::string why = "the window could not be read";
+        bool same = WaitUntil(
+            [&] {
+                WindowGeometry g;
+                if (!GetGeometry(x, w, &g) || g.width != expected.width ||
+                    g.height != expected.height) {
+                    why =
+                        "the window is " + std::to_string(g.width) + "x" + std::to_string(g.height);
+                    return false;
+                }
+                Picture seen;
+                if (!GrabOnScreen(x, w, &seen)) return false;
+                why = Difference(TopRows(expected, seen.height), seen);
+                return why.empty();
+            },
+            seconds, 50);
+        if (same) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why << "; " << State();
+    }
+
+    ::testing::AssertionResult EndsWithEscape(double seconds = kPatience) {
+        if (!Press(XK_Escape)) return ::testing::AssertionFailure() << "no Escape; " << State();
+        if (!run.WaitExit(seconds))
+            return ::testing::AssertionFailure() << "Escape did not end it; " << State();
+        if (run.ExitCode() != 0) return ::testing::AssertionFailure() << State();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string State() {
+        return "the program " + run.Describe() + "; its standard error: \"" + run.Stderr() + "\"";
+    }
+};
+
+struct StressCase {
+    const char* name;
+    int width, height;
+    int presses;
+};
+
+void PrintTo(const StressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QStress : public Robust, public ::testing::WithParamInterface<StressCase> {};
+
+// The first presses go one at a time, each handled before the next is sent, so that each has a
+// redisplay of its own: the memory the program keeps grows over its first few redisplays (glibc
+// keeps the freed buffers of a large picture's redisplay for the next one) and is read after
+// them, and again at the end. Then keys go in batches, each waited for through the listings it
+// prints, so that neither the server's queue nor the program's falls far behind.
+const int kOneByOne = 10;
+const int kBatch = 50;
+const long kFlatKiB = 2048;
+// A sanitized program takes 0.4 s a press on 4096 x 4096: within the time a test is given, it
+// gets presses worth 30 of those, still enough to reuse its memory many times over.
+const long long kSanitizedPixelPresses = 30ll * 4096 * 4096;
+
+TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
+    const StressCase& c = GetParam();
+    const long long pixels = (long long)c.width * c.height;
+    const int presses = kSanitized
+                            ? int(std::min<long long>(c.presses, kSanitizedPixelPresses / pixels))
+                            : c.presses;
+    const Picture picture = Patchwork(c.width, c.height);
+    const Presses model = ModelPresses(picture, presses);
+    // So that the first reading of memory sees the state that every later press keeps.
+    ASSERT_LE(model.built, kOneByOne) << "the picture must settle in the first presses";
+    const Picture settled = model.after.Window();
+    ASSERT_TRUE(Open(picture));
+    ASSERT_TRUE(ShowsTop(Demo(picture).Window()));
+
+    long early = -1;
+    for (int sent = 0; sent < presses;) {
+        int batch = sent < kOneByOne ? 1 : std::min(kBatch, presses - sent);
+        for (int i = 0; i < batch; i++)
+            ASSERT_TRUE(Press('q'));
+        sent += batch;
+        ASSERT_TRUE(run.WaitStdout(
+            [&](const std::string& out) { return CountListings(out) >= size_t(sent); }, kPatience))
+            << CountListings(run.Stdout()) << " listings after " << sent << " presses; " << State();
+        if (sent == kOneByOne) {
+            ASSERT_TRUE(ShowsTop(settled));
+            early = ResidentKiB(run.pid);
+        }
+    }
+    std::string expected;
+    for (const std::string& listing : model.listings)
+        expected += listing;
+    run.WaitStdout([&](const std::string& out) { return out.size() >= expected.size(); },
+                   kPatience);
+    ASSERT_TRUE(ShowsTop(settled));
+    long late = ResidentKiB(run.pid);
+    Report("rss_after_" + std::to_string(kOneByOne) + "_kib", std::to_string(early));
+    Report("rss_after_" + std::to_string(presses) + "_kib", std::to_string(late));
+    EXPECT_TRUE(EndsWithEscape());
+
+    std::vector<std::string> printed = SplitListings(run.Stdout());
+    EXPECT_EQ(printed.size(), model.listings.size());
+    for (size_t i = 0; i < std::min(printed.size(), model.listings.size()); i++)
+        if (printed[i] != model.listings[i]) {
+            ADD_FAILURE() << "listing " << i + 1 << " is\n"
+                          << printed[i] << "expected\n"
+                          << model.listings[i];
+            break;
+        }
+    ASSERT_GT(early, 0);
+    if (!kSanitized) {
+        EXPECT_LT(late - early, kFlatKiB)
+            << "resident memory grew from " << early << " KiB to " << late << " KiB";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, QStress,
+                         ::testing::Values(StressCase{"Thousand640x480", 640, 480, 1000},
+                                           StressCase{"TwoHundred4096x4096", 4096, 4096, 200}),
+                         [](const ::testing::TestParamInfo<StressCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+class Extremes : public Robust, public ::testing::WithParamInterface<PictureCase> {};
+
+// The 1 x 10000 window is 10430 rows, taller than the screen: its top rows are compared.
+TEST_P(Extremes, ShowSegmentAndEnd) {
+    Demo demo(GetParam().make());
+    ASSERT_TRUE(Open(demo.picture));
+    ASSERT_TRUE(ShowsTop(demo.Window()));
+    ASSERT_TRUE(Press('q'));
+    demo.PressQ();
+    EXPECT_TRUE(Printed(demo.printed));
+    EXPECT_TRUE(ShowsTop(demo.Window()));
+    EXPECT_TRUE(EndsWithEscape());
+    EXPECT_EQ(run.Stdout(), demo.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Extremes,
+    ::testing::Values(PictureCase{"OnePixel", [] { return Picture(1, 1, kRed); }},
+                      PictureCase{"OneColumn1x10000", [] { return Column(10000); }}),
+    [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+
+struct FileCase {
+    const char* name;
+    const char* file;                                  // in the fixture folder
+    std::function<bool(const std::string& path)> make; // false when it cannot be made
+    bool rootReadsIt;                                  // skipped as root
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NotAPictureFile : public Robust, public ::testing::WithParamInterface<FileCase> {};
+
+// Each is refused as a picture that cannot be read; the bound on the wait catches a program that
+// blocks on the FIFO or reads the device for ever.
+TEST_P(NotAPictureFile, ExitsWithStatusOneAndPrintsNothing) {
+    const FileCase& c = GetParam();
+    if (c.rootReadsIt && geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads a file whatever its permissions";
+    std::string path = dir.File(c.file);
+    ASSERT_TRUE(c.make(path)) << path;
+    ASSERT_TRUE(run.Start(QUADTREE_EXE, {path}, displayName)) << run.error;
+    ASSERT_TRUE(run.WaitExit(kPatience)) << "still running after " << kPatience << " s";
+    EXPECT_EQ(run.TermSignal(), 0) << State();
+    EXPECT_EQ(run.ExitCode(), 1) << State();
+    EXPECT_EQ(run.Stdout(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotAPictureFile,
+    ::testing::Values(
+        FileCase{"Directory", "x.bmp",
+                 [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }, false},
+        FileCase{"FifoWithoutWriter", "f.bmp",
+                 [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }, false},
+        FileCase{"EmptyFile", "e.bmp", [](const std::string& p) { return WriteFile(p, {}); },
+                 false},
+        FileCase{"LinkToEndlessDevice", "z.bmp",
+                 [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, false},
+        FileCase{"NoReadPermission", "u.bmp",
+                 [](const std::string& p) {
+                     return WriteFile(p, Bmp24(Picture(8, 8, kRed))) && chmod(p.c_str(), 0) == 0;
+                 },
+                 true}),
+    [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.name); });
+
+// Measured here (Mesa's llvmpipe, glibc, one malloc arena): the program with a 640 x 480 picture
+// runs from about 265 MiB of address space on (with less, Mesa crashes creating its context),
+// and the 8192 x 8192 picture, 192 MiB of pixels, loads from about 455 MiB on. 360 MiB lies
+// some 90 MiB from both.
+const unsigned long long kAddressSpace = 360ull << 20;
+const int kHugeSide = 8192;
+
+class AddressSpaceLimit : public Robust {
+protected:
+    void SetUp() override {
+        if (kSanitized)
+            GTEST_SKIP() << "a sanitized program cannot run with its address space limited";
+        Robust::SetUp();
+        run.addressSpaceLimit = kAddressSpace;
+        // With an arena per thread, Mesa's worker threads reserve 64 MiB each, racing Mesa's own
+        // mappings for the space left: the program would need more, and Mesa, when it loses the
+        // race, crashes before the picture is read.
+        run.environment = {"MALLOC_ARENA_MAX=1"};
+    }
+};
+
+TEST_F(AddressSpaceLimit, PictureBeyondItEndsWithStatusOne) {
+    BmpFile f;
+    f.width = f.height = kHugeSide;
+    std::string path = dir.File("huge.bmp");
+    ASSERT_TRUE(WriteRows(path, f, size_t(kHugeSide) * 3, [](int, unsigned char* row) {
+        for (int i = 0; i < kHugeSide * 3; i++)
+            row[i] = i % 3 == 2 || i >= kHugeSide * 3 / 2 ? 255 : 0; // red, then white
+    }));
+    ASSERT_TRUE(run.Start(QUADTREE_EXE, {path}, displayName)) << run.error;
+    ASSERT_TRUE(run.WaitExit(kPatience)) << State();
+    EXPECT_EQ(run.TermSignal(), 0) << State();
+    EXPECT_EQ(run.ExitCode(), 1) << State();
+    EXPECT_EQ(run.Stdout(), "");
+    // Without the limit the same file opens: the status above is the limit's doing.
+    run.addressSpaceLimit = 0;
+    EXPECT_TRUE(OpenWith({QUADTREE_EXE, path}, kPatience));
+}
+
+// The limit leaves the window and the keys working: what fails above is the picture.
+TEST_F(AddressSpaceLimit, SmallPictureStillWorksUnderIt) {
+    Demo demo(Patchwork(640, 480));
+    ASSERT_TRUE(Open(demo.picture));
+    ASSERT_TRUE(ShowsTop(demo.Window()));
+    ASSERT_TRUE(Press('q'));
+    demo.PressQ();
+    EXPECT_TRUE(Printed(demo.printed));
+    EXPECT_TRUE(ShowsTop(demo.Window()));
+    EXPECT_TRUE(EndsWithEscape());
+}
+
+// The executable `name` on the PATH, or "".
+std::string InPath(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');) {
+        std::string file = (d.empty() ? "." : d) + "/" + name;
+        if (access(file.c_str(), X_OK) == 0) return file;
+    }
+    return "";
+}
+
+// One report of valgrind's log: its first line and its stack, innermost frame first.
+struct VgReport {
+    std::string what;
+    std::vector<std::string> frames;
+};
+
+// The log's lines are "==PID== text"; an empty text ends a report. Lines after the first stack
+// (where a block was allocated or freed) are left out.
+std::vector<VgReport> ReadVgLog(const std::string& log, std::vector<std::string>* lines) {
+    std::vector<VgReport> reports;
+    std::istringstream in(log);
+    bool open = false, stackDone = false;
+    for (std::string line; std::getline(in, line);) {
+        size_t end = line.compare(0, 2, "==") == 0 ? line.find("==", 2) : std::string::npos;
+        std::string text = end == std::string::npos ? line : line.substr(end + 2);
+        lines->push_back(text);
+        size_t start = text.find_first_not_of(' ');
+        if (start == std::string::npos) {
+            open = false;
+            continue;
+        }
+        text = text.substr(start);
+        bool frame = text.compare(0, 5, "at 0x") == 0 || text.compare(0, 5, "by 0x") == 0;
+        if (!open) {
+            reports.push_back(VgReport{text, {}});
+            open = true;
+            stackDone = false;
+        } else if (frame && !stackDone) {
+            reports.back().frames.push_back(text);
+        } else if (!reports.back().frames.empty()) {
+            stackDone = true;
+        }
+    }
+    return reports;
+}
+
+enum class Owner { kProgram, kRuntime, kOther };
+
+// Frames end in "(file:line)", with the full path where the code was built under one (the
+// program's, with --fullpath-after=), the path within its source tree for glibc's debug
+// information, or in "(in object)" without debug information.
+Owner OwnerOf(const std::string& frame) {
+    const std::string source = QUADTREE_SOURCE_DIR "/";
+    size_t open = frame.rfind(" (");
+    std::string where = open == std::string::npos ? "" : frame.substr(open + 2);
+    if (where.compare(0, source.size(), source) == 0 || where == "in " QUADTREE_EXE ")")
+        return Owner::kProgram;
+    if (where.compare(0, 3, "in ") == 0) {
+        for (const char* o :
+             {"/vgpreload_", "/libc.so", "/libstdc++.so", "/libm.so", "/ld-linux", "/libgcc_s.so"})
+            if (where.find(o) != std::string::npos) return Owner::kRuntime;
+        return Owner::kOther;
+    }
+    if (!where.empty() && where[0] != '/') return Owner::kRuntime;          // glibc's
+    if (where.compare(0, 13, "/usr/include/") == 0) return Owner::kRuntime; // inlined templates
+    return Owner::kOther;
+}
+
+// Whether the innermost frame outside the C and C++ runtimes (memcpy, malloc, inlined library
+// templates) is the program's: a fault or a leak made there is the program's, one made deeper,
+// in Mesa or Xlib, is not, even when the program called them.
+bool InProgram(const VgReport& r) {
+    for (const std::string& f : r.frames) {
+        Owner o = OwnerOf(f);
+        if (o != Owner::kRuntime) return o == Owner::kProgram;
+    }
+    return false;
+}
+
+class Valgrind : public Robust {};
+
+// q, 2, q and Escape under memcheck, each step compared with the model. Mesa leaks its context
+// at exit and glibc's loader reads past strings on some set-ups: faults are judged by where they
+// are made, and valgrind's exit status is left alone.
+TEST_F(Valgrind, FindsNoFaultOfTheProgramOverTheKeys) {
+    if (kSanitized) GTEST_SKIP() << "valgrind cannot run a sanitized program";
+    std::string valgrind = InPath("valgrind");
+    if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
+    const double patience = 100; // memcheck runs the program tens of times slower
+    Demo demo(Patchwork(64, 48));
+    std::string picture = dir.File("picture.bmp"), logFile = dir.File("vg.log");
+    ASSERT_TRUE(WriteFile(picture, Bmp24(demo.picture)));
+    // The renderer that ran clean here, drawing in the program's thread: under memcheck that
+    // takes a third less time than with worker threads.
+    run.environment = {"GALLIUM_DRIVER=llvmpipe", "LP_NUM_THREADS=0"};
+    ASSERT_TRUE(OpenWith({valgrind, "--tool=memcheck", "--leak-check=full",
+                          "--show-leak-kinds=definite", "--fullpath-after=", "--num-callers=40",
+                          "--log-file=" + logFile, QUADTREE_EXE, picture},
+                         patience));
+    ASSERT_TRUE(ShowsTop(demo.Window(), patience));
+    for (KeySym key : {KeySym('q'), KeySym('2'), KeySym('q')}) {
+        SCOPED_TRACE("key " + std::string(1, char(key)));
+        ASSERT_TRUE(Press(key));
+        if (key == 'q')
+            demo.PressQ();
+        else
+            demo.Press2();
+        EXPECT_TRUE(Printed(demo.printed, patience));
+        EXPECT_TRUE(ShowsTop(demo.Window(), patience));
+    }
+    EXPECT_TRUE(EndsWithEscape(patience));
+
+    std::ifstream in(logFile);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    std::vector<VgReport> reports = ReadVgLog(log, &lines);
+    const char* faults[] = {"Invalid read",    "Invalid write", "Invalid free",
+                            "Mismatched free", "uninitialised", "definitely lost in loss record"};
+    int elsewhere = 0;
+    for (const VgReport& r : reports) {
+        bool fault = false;
+        for (const char* f : faults)
+            fault = fault || r.what.find(f) != std::string::npos;
+        if (!fault) continue;
+        if (!InProgram(r)) {
+            elsewhere++;
+            continue;
+        }
+        std::string stack;
+        for (const std::string& f : r.frames)
+            stack += "\n    " + f;
+        ADD_FAILURE() << r.what << stack;
+    }
+    std::string summary, lost = "definitely lost: none";
+    for (const std::string& l : lines) {
+        size_t at;
+        if ((at = l.find("ERROR SUMMARY:")) != std::string::npos) summary = l.substr(at);
+        if ((at = l.find("definitely lost:")) != std::string::npos) lost = l.substr(at);
+    }
+    Report("valgrind_summary", summary);
+    Report("valgrind_leaks", lost);
+    Report("valgrind_reports_outside_the_program", std::to_string(elsewhere));
+    EXPECT_NE(summary, "") << "valgrind's log has no summary:\n" << log;
+}
+
+} // namespace
