@@ -3,6 +3,7 @@
 // nothing, and the two window sizes of the arrows, each compared with the test model.
 #include "BmpWriter.h"
 #include "Picture.h"
+#include "ProgramTest.h"
 #include "QuadModel.h"
 #include "XHarness.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const double kPatience = 30; // seconds; the machine is shared and slow at times
 const Rgb kYellow{255, 255, 0};
 const Rgb kMagenta{255, 0, 255};
@@ -104,30 +104,8 @@ std::string CaseName(const ::testing::TestParamInfo<PictureCase>& p) {
     return p.param.name;
 }
 
-// The shared Xvfb, a fixture folder and one run of the program on a picture, killed afterwards
-// and its window waited out so that the next test finds its own.
-class Keys : public ::testing::Test {
+class Keys : public ProgramTest {
 protected:
-    Display* x = nullptr;
-    std::string displayName;
-    TempDir dir;
-    ProgramRun run;
-    Window w = 0;
-
-    void SetUp() override {
-        std::string why;
-        VirtualDisplay* display = SharedDisplay(&why);
-        ASSERT_NE(display, nullptr) << why;
-        x = display->x;
-        displayName = display->name;
-        ASSERT_TRUE(dir.Create());
-    }
-
-    void TearDown() override {
-        run.Kill();
-        if (x != nullptr) WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, kPatience);
-    }
-
     // Starts the program on `picture` and waits until its window shows it: keys sent earlier
     // could reach no window.
     ::testing::AssertionResult Open(const Picture& picture) {
@@ -135,8 +113,8 @@ protected:
         if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
         if (!run.Start(QUADTREE_EXE, {path}, displayName))
             return ::testing::AssertionFailure() << run.error;
-        WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); }, kPatience);
-        if (w == 0) return ::testing::AssertionFailure() << "no window; " << State();
+        if (WaitForWindow(kPatience) == 0)
+            return ::testing::AssertionFailure() << "no window; " << State();
         return Shows(Demo(picture).Window());
     }
 
@@ -174,10 +152,6 @@ protected:
         if (there) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "window at (" << g.x << ", " << g.y << ") "
                                              << g.width << "x" << g.height << "; " << State();
-    }
-
-    std::string State() {
-        return "the program " + run.Describe() + "; its standard error: \"" + run.Stderr() + "\"";
     }
 };
 

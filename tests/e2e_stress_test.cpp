@@ -4,6 +4,7 @@
 // larger than the address space the program is given, and a valgrind memcheck run over the keys.
 #include "BmpWriter.h"
 #include "Picture.h"
+#include "ProgramTest.h"
 #include "QuadModel.h"
 #include "XHarness.h"
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const double kPatience = 60; // seconds for one step; the machine is shared and slow at times
 
 // A sanitized build (the program is built as this test is) reserves terabytes of address space
@@ -144,37 +144,15 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The shared Xvfb, a fixture folder and one run of the program, killed afterwards and its window
-// waited out so that the next test finds its own.
-class Robust : public ::testing::Test {
+class Robust : public ProgramTest {
 protected:
-    Display* x = nullptr;
-    std::string displayName;
-    TempDir dir;
-    ProgramRun run;
-    Window w = 0;
-
-    void SetUp() override {
-        std::string why;
-        VirtualDisplay* display = SharedDisplay(&why);
-        ASSERT_NE(display, nullptr) << why;
-        x = display->x;
-        displayName = display->name;
-        ASSERT_TRUE(dir.Create());
-    }
-
-    void TearDown() override {
-        run.Kill();
-        if (x != nullptr) WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, kPatience);
-    }
-
     // Runs `command` (the program's path and its arguments) and waits for its window.
     ::testing::AssertionResult OpenWith(const std::vector<std::string>& command, double seconds) {
         std::vector<std::string> args(command.begin() + 1, command.end());
         if (!run.Start(command[0], args, displayName))
             return ::testing::AssertionFailure() << run.error;
-        WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); }, seconds);
-        if (w == 0) return ::testing::AssertionFailure() << "no window; " << State();
+        if (WaitForWindow(seconds) == 0)
+            return ::testing::AssertionFailure() << "no window; " << State();
         return ::testing::AssertionSuccess();
     }
 
@@ -229,10 +207,6 @@ protected:
             return ::testing::AssertionFailure() << "Escape did not end it; " << State();
         if (run.ExitCode() != 0) return ::testing::AssertionFailure() << State();
         return ::testing::AssertionSuccess();
-    }
-
-    std::string State() {
-        return "the program " + run.Describe() + "; its standard error: \"" + run.Stderr() + "\"";
     }
 };
 

@@ -3,6 +3,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Picture.h"
+#include "ProgramTest.h"
 #include "XHarness.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 
 namespace {
 
-const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const int kWindowWidth = 1000;
 const int kCanvasGap = 10; // blue rows between the picture and the canvas
 const int kCanvasHeight = 400;
@@ -60,37 +60,10 @@ std::string Joined(const std::vector<std::string>& v) {
     return s.empty() ? "none" : s;
 }
 
-// Gives each test the shared Xvfb, a fixture folder and a program run; the run is killed
-// afterwards, and its window waited out so that the next test in this process finds its own.
-class E2e : public ::testing::Test {
+class E2e : public ProgramTest {
 protected:
-    VirtualDisplay* display = nullptr;
-    Display* x = nullptr;
-    TempDir dir;
-    ProgramRun run;
-
-    void SetUp() override {
-        std::string why;
-        display = SharedDisplay(&why);
-        ASSERT_NE(display, nullptr) << why;
-        x = display->x;
-        ASSERT_TRUE(dir.Create());
-    }
-
-    void TearDown() override {
-        run.Kill();
-        if (x != nullptr) WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, kPatience);
-    }
-
     bool Start(const std::vector<std::string>& args) {
-        return run.Start(QUADTREE_EXE, args, display->name);
-    }
-
-    // The program's window once it is mapped; 0 if the program ends or the time runs out first.
-    Window WaitForWindow() {
-        Window w = 0;
-        WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); }, kPatience);
-        return w;
+        return run.Start(QUADTREE_EXE, args, displayName);
     }
 
     // A sanitized build reports on standard error and may still exit with the expected status.
@@ -100,10 +73,7 @@ protected:
         EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
     }
 
-    std::string State() {
-        return "the program " + run.Describe() + "; windows: " + Joined(WindowTitles(x)) +
-               "; its standard error: \"" + run.Stderr() + "\"";
-    }
+    std::string WindowsAndState() { return "windows: " + Joined(WindowTitles(x)) + "; " + State(); }
 };
 
 struct LayoutCase {
@@ -128,17 +98,17 @@ TEST_P(WindowLayout, ShowsPictureAndCanvasOnBlueAtFinalSize) {
     args.push_back(path);
     ASSERT_TRUE(Start(args)) << run.error;
 
-    Window w = WaitForWindow();
-    ASSERT_NE(w, Window(0)) << "no window titled \"" << kTitle << "\"; " << State();
+    WaitForWindow(kPatience);
+    ASSERT_NE(w, Window(0)) << "no window titled \"" << kTitle << "\"; " << WindowsAndState();
     std::string why;
     EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kPatience, &why))
-        << why << "; " << State();
+        << why << "; " << WindowsAndState();
     WindowGeometry g;
     ASSERT_TRUE(GetGeometry(x, w, &g));
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);
     EXPECT_EQ(WindowsTitled(x, kTitle).size(), 1u);
-    EXPECT_TRUE(run.Running()) << State();
+    EXPECT_TRUE(run.Running()) << WindowsAndState();
     EXPECT_EQ(run.Stdout(), "");
     ExpectNoSanitizerReport();
 }
@@ -165,11 +135,11 @@ TEST_P(Samples, OpenInTheWindow) {
     free(rec->data);
     free(rec);
     ASSERT_TRUE(Start({path})) << run.error;
-    Window w = WaitForWindow();
-    ASSERT_NE(w, Window(0)) << State();
+    WaitForWindow(kPatience);
+    ASSERT_NE(w, Window(0)) << WindowsAndState();
     std::string why;
     EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kPatience, &why))
-        << why << "; " << State();
+        << why << "; " << WindowsAndState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, Samples,
@@ -202,9 +172,9 @@ TEST_P(BadCommandLine, ExitsWithStatusOneAndPrintsNothing) {
         args.push_back(a[0] == '@' ? dir.path + a.substr(1) : a);
     ASSERT_TRUE(Start(args)) << run.error;
 
-    ASSERT_TRUE(run.WaitExit(kPatience)) << State();
-    EXPECT_EQ(run.TermSignal(), 0) << State();
-    EXPECT_EQ(run.ExitCode(), 1) << State();
+    ASSERT_TRUE(run.WaitExit(kPatience)) << WindowsAndState();
+    EXPECT_EQ(run.TermSignal(), 0) << WindowsAndState();
+    EXPECT_EQ(run.ExitCode(), 1) << WindowsAndState();
     EXPECT_EQ(run.Stdout(), "");
     ExpectNoSanitizerReport();
     if (c.usage) {
