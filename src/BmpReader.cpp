@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define BMPREADER_SSSE3 1
 #endif
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
