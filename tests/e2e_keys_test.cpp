@@ -118,23 +118,6 @@ protected:
         return Shows(Demo(picture).Window());
     }
 
-    ::testing::AssertionResult Press(KeySym sym) {
-        if (SendKey(x, w, sym)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "cannot send key " << sym << "; " << State();
-    }
-
-    // Waits until the program has printed as much as `expected`, then compares all of it.
-    ::testing::AssertionResult Printed(const std::string& expected) {
-        run.WaitStdout([&](const std::string& s) { return s.size() >= expected.size(); },
-                       kPatience);
-        std::string out = run.Stdout();
-        if (out == expected) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "printed:\n"
-                                             << out << "\nexpected:\n"
-                                             << expected << "\n"
-                                             << State();
-    }
-
     ::testing::AssertionResult Shows(const Picture& expected) {
         std::string why;
         if (WaitForContents(x, w, expected, kPatience, &why)) return ::testing::AssertionSuccess();
@@ -166,7 +149,7 @@ TEST_P(KeyQ, ListsFramesAndDiagramsTheTreeTwice) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(Press('q'));
         demo.PressQ();
-        EXPECT_TRUE(Printed(demo.printed));
+        EXPECT_TRUE(Printed(demo.printed, kPatience));
         ASSERT_TRUE(Shows(demo.Window()));
     }
     EXPECT_TRUE(run.Running()) << State();
@@ -189,7 +172,7 @@ TEST_F(Keys, TwoCopiesTheFramedPictureInBlackAndWhite) {
     ASSERT_TRUE(Open(demo.picture));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    ASSERT_TRUE(Printed(demo.printed));
+    ASSERT_TRUE(Printed(demo.printed, kPatience));
     ASSERT_TRUE(Press('2'));
     demo.Press2();
     ASSERT_TRUE(Shows(demo.Window()));
@@ -214,7 +197,7 @@ TEST_F(Keys, EscapeEndsWithStatusZero) {
     ASSERT_TRUE(Open(demo.picture));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    ASSERT_TRUE(Printed(demo.printed));
+    ASSERT_TRUE(Printed(demo.printed, kPatience));
     ASSERT_TRUE(Press(XK_Escape));
     ASSERT_TRUE(run.WaitExit(kPatience)) << State();
     EXPECT_EQ(run.ExitCode(), 0) << State();
@@ -248,7 +231,7 @@ TEST_P(DownArrow, ShrinksTo700x500AndQStillWorks) {
     ASSERT_TRUE(Shows(demo.Window(700, 500)));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    EXPECT_TRUE(Printed(demo.printed));
+    EXPECT_TRUE(Printed(demo.printed, kPatience));
     EXPECT_TRUE(Shows(demo.Window(700, 500)));
 }
 
@@ -269,7 +252,7 @@ TEST_F(Keys, UpArrowFillsTheScreenAndQStillWorks) {
     ASSERT_TRUE(Shows(demo.Window(2400, 2400)));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    EXPECT_TRUE(Printed(demo.printed));
+    EXPECT_TRUE(Printed(demo.printed, kPatience));
     EXPECT_TRUE(Shows(demo.Window(2400, 2400)));
 }
 

@@ -162,22 +162,6 @@ protected:
         return OpenWith({QUADTREE_EXE, path}, kPatience);
     }
 
-    ::testing::AssertionResult Press(KeySym sym) {
-        if (SendKey(x, w, sym)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "cannot send key " << sym << "; " << State();
-    }
-
-    // Waits until the program has printed as much as `expected`, then compares all of it.
-    ::testing::AssertionResult Printed(const std::string& expected, double seconds = kPatience) {
-        run.WaitStdout([&](const std::string& s) { return s.size() >= expected.size(); }, seconds);
-        std::string out = run.Stdout();
-        if (out == expected) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "printed:\n"
-                                             << out << "\nexpected:\n"
-                                             << expected << "\n"
-                                             << State();
-    }
-
     // Polls until the window has `expected`'s size and its rows on the screen (all of them when
     // it fits) show the top of `expected`.
     ::testing::AssertionResult ShowsTop(const Picture& expected, double seconds = kPatience) {
@@ -207,6 +191,17 @@ protected:
             return ::testing::AssertionFailure() << "Escape did not end it; " << State();
         if (run.ExitCode() != 0) return ::testing::AssertionFailure() << State();
         return ::testing::AssertionSuccess();
+    }
+
+    // Opens `demo`'s picture, presses q and Escape, checking the window and the listing.
+    void ShowSegmentAndEnd(Demo& demo) {
+        ASSERT_TRUE(Open(demo.picture));
+        ASSERT_TRUE(ShowsTop(demo.Window()));
+        ASSERT_TRUE(Press('q'));
+        demo.PressQ();
+        EXPECT_TRUE(Printed(demo.printed, kPatience));
+        EXPECT_TRUE(ShowsTop(demo.Window()));
+        EXPECT_TRUE(EndsWithEscape());
     }
 };
 
@@ -301,13 +296,7 @@ class Extremes : public Robust, public ::testing::WithParamInterface<PictureCase
 // The 1 x 10000 window is 10430 rows, taller than the screen: its top rows are compared.
 TEST_P(Extremes, ShowSegmentAndEnd) {
     Demo demo(GetParam().make());
-    ASSERT_TRUE(Open(demo.picture));
-    ASSERT_TRUE(ShowsTop(demo.Window()));
-    ASSERT_TRUE(Press('q'));
-    demo.PressQ();
-    EXPECT_TRUE(Printed(demo.printed));
-    EXPECT_TRUE(ShowsTop(demo.Window()));
-    EXPECT_TRUE(EndsWithEscape());
+    ShowSegmentAndEnd(demo);
     EXPECT_EQ(run.Stdout(), demo.printed);
 }
 
@@ -405,13 +394,7 @@ TEST_F(AddressSpaceLimit, PictureBeyondItEndsWithStatusOne) {
 // The limit leaves the window and the keys working: what fails above is the picture.
 TEST_F(AddressSpaceLimit, SmallPictureStillWorksUnderIt) {
     Demo demo(Patchwork(640, 480));
-    ASSERT_TRUE(Open(demo.picture));
-    ASSERT_TRUE(ShowsTop(demo.Window()));
-    ASSERT_TRUE(Press('q'));
-    demo.PressQ();
-    EXPECT_TRUE(Printed(demo.printed));
-    EXPECT_TRUE(ShowsTop(demo.Window()));
-    EXPECT_TRUE(EndsWithEscape());
+    ShowSegmentAndEnd(demo);
 }
 
 // The executable `name` on the PATH, or "".

@@ -45,6 +45,22 @@ protected:
     std::string State() {
         return "the program " + run.Describe() + "; its standard error: \"" + run.Stderr() + "\"";
     }
+
+    ::testing::AssertionResult Press(KeySym sym) {
+        if (SendKey(x, w, sym)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "cannot send key " << sym << "; " << State();
+    }
+
+    // Waits until the program has printed as much as `expected`, then compares all of it.
+    ::testing::AssertionResult Printed(const std::string& expected, double seconds) {
+        run.WaitStdout([&](const std::string& s) { return s.size() >= expected.size(); }, seconds);
+        std::string out = run.Stdout();
+        if (out == expected) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "printed:\n"
+                                             << out << "\nexpected:\n"
+                                             << expected << "\n"
+                                             << State();
+    }
 };
 
 #endif
