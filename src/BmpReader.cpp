@@ -6,12 +6,8 @@
 // against what the file can fill before anything large is allocated.
 #include "BmpReader.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "PlatformFile.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,8 +23,6 @@ const size_t kCoreHeaderSize = 12;
 const size_t kInfoHeaderSize = 40;
 const size_t kLargestHeader = 124;           // BITMAPV5HEADER
 const size_t kReadBlock = size_t(256) << 10; // fits in L2 with room to spare
-const size_t kPage = 4096;
-const size_t kHugePage = size_t(2) << 20;
 
 // Compression codes. Code 4 is JPEG in Windows headers and RLE24 in OS/2 2.x headers; code 3 is
 // bit fields in Windows headers and Huffman 1D (not read) in OS/2 ones.
@@ -53,7 +47,7 @@ uint32_t U32(const unsigned char* p) {
 class Source {
 public:
     const unsigned char* memory = nullptr;
-    int fd = -1;
+    PlatformFile* file = nullptr;
     uint64_t size = 0;
     unsigned char* window = nullptr;
     size_t capacity = 0;
@@ -84,13 +78,7 @@ private:
         }
         uint64_t left = size - offset;
         size_t want = left < capacity ? size_t(left) : capacity;
-        size_t got = 0;
-        while (got < want) {
-            ssize_t n = pread(fd, window + got, want - got, off_t(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
+        size_t got = file->ReadAt(window, want, offset);
         start = offset;
         length = got;
         return got >= count ? window : nullptr;
@@ -460,18 +448,11 @@ bool DecodeRle(Source& src, const Layout& l, unsigned char* out) {
     return true;
 }
 
-// Memory for the decoded pixels, from the C allocator as the image class expects. Large
-// pictures are offered huge pages: touching fresh memory a 4 KiB page at a time can cost more
-// than reading the whole file.
+// Memory for the decoded pixels, from the C allocator as the image class expects, offered
+// huge pages when it is large.
 unsigned char* NewPixels(size_t bytes, bool zeroed) {
     void* p = zeroed ? calloc(bytes, 1) : malloc(bytes);
-#ifdef MADV_HUGEPAGE
-    if (p != nullptr && bytes >= kHugePage) {
-        uintptr_t from = (uintptr_t(p) + kPage - 1) & ~uintptr_t(kPage - 1);
-        uintptr_t to = (uintptr_t(p) + bytes) & ~uintptr_t(kPage - 1);
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-#endif
+    AdviseHugePages(p, bytes);
     return static_cast<unsigned char*>(p);
 }
 
@@ -506,18 +487,10 @@ PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size) {
 }
 
 PixelRecord* auxDIBImageLoadA(const char* name) {
-    if (name == nullptr) return nullptr;
-    // Non-blocking, so that a FIFO cannot stall the open; anything but a regular file is refused.
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    PixelRecord* rec = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        Source src;
-        src.fd = fd;
-        src.size = uint64_t(st.st_size);
-        rec = Decode(src);
-    }
-    close(fd);
-    return rec;
+    PlatformFile file;
+    if (name == nullptr || file.Open(name) != kFileOpen) return nullptr;
+    Source src;
+    src.file = &file;
+    src.size = file.Size();
+    return Decode(src);
 }

@@ -1,7 +1,7 @@
 // ImageClass: allocation, loading, drawing to OpenGL and the line operations.
 #include "ImageClassNEW.h"
 
-#include <GL/gl.h>
+#include "GlHeaders.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // the keyboard and the window's events to their callbacks.
 #include "ImageTest.h"
 
-#include <GL/glu.h>
-#include <GL/glut.h>
+#include "GlHeaders.h"
+#include "PlatformFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +126,7 @@ void DesenhaArvore() {
 #ifndef QUADTREE_NO_MAIN
 int main(int argc, char** argv) {
     const char* const title = "Quadtree - Pressione 'q' para testar...";
+    PlatformArguments(&argc, &argv);
     glutInit(&argc, argv);
     // Standard output carries only the quadtree listing, so the usage goes to standard error.
     if (argc < 2) {
