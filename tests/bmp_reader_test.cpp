@@ -4,13 +4,13 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Picture.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -484,38 +484,46 @@ TEST(BmpReader, SmallSkippingRlePictureIsRead) {
 
 // Inputs the fuzzer found faults with; each must now be survived.
 TEST(BmpReader, FuzzFindingsAreSurvived) {
-    DIR* dir = opendir(FUZZ_FINDINGS_DIR);
-    ASSERT_NE(dir, nullptr) << FUZZ_FINDINGS_DIR;
+    namespace fs = std::filesystem;
     int files = 0;
-    for (dirent* e; (e = readdir(dir)) != nullptr;) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(std::string(FUZZ_FINDINGS_DIR) + "/" + e->d_name, std::ios::binary);
+    for (const fs::directory_entry& e : fs::directory_iterator(FUZZ_FINDINGS_DIR)) {
+        std::ifstream in(e.path(), std::ios::binary);
         Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         PixelRecord* rec = DecodeExact(file);
         if (rec != nullptr) free(rec->data);
         free(rec);
         files++;
     }
-    closedir(dir);
     EXPECT_GT(files, 0);
 }
 
+// Read from a file as from memory, under a name in any script, as the names on Linux are bytes
+// and Windows' narrow names would lose them.
 TEST(BmpReader, FilePathAndMemoryAgree) {
-    char tmpl[] = "/tmp/bmpreader.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string path = std::string(tmpl) + "/p.bmp";
+    TempDir dir;
+    ASSERT_TRUE(dir.Create());
     // Wide enough that rows cross the reader's read blocks.
     Picture big = Varied(1500, 300);
-    ASSERT_TRUE(WriteFile(path, Bmp24(big)));
-    PixelRecord* rec = auxDIBImageLoadA(path.c_str());
-    ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(Difference(big, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "");
-    free(rec->data);
-    free(rec);
-    EXPECT_EQ(auxDIBImageLoadA((std::string(tmpl) + "/none.bmp").c_str()), nullptr);
-    EXPECT_EQ(auxDIBImageLoadA(tmpl), nullptr) << "a folder";
+    // "p.bmp" and "été 日本 д.bmp".
+    for (const char* name : {"p.bmp", "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xd0\xb4.bmp"}) {
+        std::string path = dir.File(name);
+        ASSERT_TRUE(WriteFile(path, Bmp24(big))) << path;
+        PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+        ASSERT_NE(rec, nullptr) << path;
+        EXPECT_EQ(Difference(big, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "");
+        free(rec->data);
+        free(rec);
+    }
+    EXPECT_EQ(auxDIBImageLoadA(dir.File("none.bmp").c_str()), nullptr);
     EXPECT_EQ(auxDIBImageLoadA(nullptr), nullptr);
-    ASSERT_EQ(system(("rm -rf " + std::string(tmpl)).c_str()), 0);
+}
+
+// Folders, devices and FIFOs are refused before any read, so that none can block the reader.
+TEST(BmpReader, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Create());
+    for (const NotAFile& n : NotFiles(dir))
+        EXPECT_EQ(auxDIBImageLoadA(n.path.c_str()), nullptr) << n.what;
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "BmpWriter.h"
 #include "ImageClassNEW.h"
 #include "Picture.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,13 +193,12 @@ TEST(ImageClass, CopyToCopiesBytesAndNeverOverrunsTheDestination) {
 
 class LoadTest : public ::testing::Test {
 protected:
+    TempDir temp;
     std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/imagetest.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(temp.Create());
+        dir = temp.path;
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf " + dir).c_str()), 0); }
 };
 
 // Only the third character from the end decides whether a name is tried.
@@ -240,11 +241,12 @@ TEST(ImageClass, ShortNamesAreRefused) {
 TEST_F(LoadTest, UnreadableFilesLeaveNoPixels) {
     ASSERT_TRUE(WriteFile(dir + "/text.bmp", Bytes{'h', 'e', 'l', 'l', 'o'}));
     ASSERT_TRUE(WriteFile(dir + "/empty.bmp", Bytes{}));
-    ASSERT_EQ(system(("mkdir " + dir + "/folder.bmp && mkfifo " + dir + "/fifo.bmp").c_str()), 0);
-    const char* names[] = {"missing.bmp", "text.bmp", "empty.bmp", "folder.bmp", "fifo.bmp"};
-    for (const char* name : names) {
+    std::vector<std::string> names = {dir + "/missing.bmp", dir + "/text.bmp", dir + "/empty.bmp"};
+    for (const NotAFile& n : NotFiles(temp))
+        names.push_back(n.path);
+    for (const std::string& name : names) {
         ImageClass img(2, 2);
-        EXPECT_EQ(img.Load((dir + "/" + name).c_str()), 0) << name;
+        EXPECT_EQ(img.Load(name.c_str()), 0) << name;
         EXPECT_EQ(img.pixels, nullptr) << name;
     }
 }

@@ -6,8 +6,11 @@
 #include "Quadtree.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -300,7 +303,11 @@ TEST(QuadTree, DiagramLeavesGapsForMissingChildren) {
 
 namespace {
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+TEST(QuadTree, CountsPastTwoToThe32Pixels) {
+    GTEST_SKIP() << "needs 12 GiB of address space mapped onto a few pages, done with POSIX mmap";
+}
+#elif !defined(__SANITIZE_ADDRESS__)
 // 65536 x 65537 pixels, 2^32 + 2^16 of them, in 12 GiB of address space backed by a few
 // megabytes: every row but the bottom one maps the same white pages, the bottom row black ones.
 // The white share is 2^32 / (2^32 + 2^16), above 95 %; counters or an area that wrapped at

@@ -1,7 +1,8 @@
 // A BMP writer for the tests.
 #include "BmpWriter.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 void Put16(Bytes& b, size_t at, uint16_t v) {
     b[at] = v & 0xFF;
@@ -140,11 +141,25 @@ Picture Expand(int width, int height, const std::vector<uint32_t>& indices,
     return p;
 }
 
+namespace {
+
+// Names are UTF-8 on every system, Windows included.
+std::ofstream Create(const std::string& path) {
+    return std::ofstream(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+}
+
+bool Put(std::ofstream& out, const Bytes& bytes) {
+    return bytes.empty() ||
+           out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
+    std::ofstream out = Create(path);
+    bool ok = out && Put(out, bytes);
+    out.close();
+    return ok && !out.fail();
 }
 
 bool WriteRows(const std::string& path, const BmpFile& f, size_t rowBytes,
@@ -153,13 +168,13 @@ bool WriteRows(const std::string& path, const BmpFile& f, size_t rowBytes,
     uint64_t pixels = uint64_t(rowBytes) * uint64_t(f.height);
     Put32(head, 2, uint32_t(head.size() + pixels));
     Put32(head, kInfoAt + 20, uint32_t(pixels));
-    FILE* out = fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    bool ok = fwrite(head.data(), 1, head.size(), out) == head.size();
+    std::ofstream out = Create(path);
+    bool ok = out && Put(out, head);
     Bytes buf(rowBytes);
     for (int y = 0; y < f.height && ok; y++) {
         row(y, buf.data());
-        ok = fwrite(buf.data(), 1, buf.size(), out) == buf.size();
+        ok = Put(out, buf);
     }
-    return fclose(out) == 0 && ok;
+    out.close();
+    return ok && !out.fail();
 }

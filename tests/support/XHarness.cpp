@@ -7,7 +7,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -179,22 +178,6 @@ std::vector<Window> TopLevelWindows(Display* x) {
 }
 
 } // namespace
-
-bool TempDir::Create() {
-    Remove();
-    std::string name = TempRoot() + "/quadtree-e2e-XXXXXX";
-    if (mkdtemp(&name[0]) == nullptr) return false;
-    path = name;
-    return true;
-}
-
-void TempDir::Remove() {
-    if (path.empty()) return;
-    nftw(
-        path.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
-    path.clear();
-}
 
 bool VirtualDisplay::Start(int width, int height, int depth, double seconds) {
     Stop();

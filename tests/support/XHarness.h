@@ -4,6 +4,7 @@
 #define TESTS_XHARNESS_H
 
 #include "Picture.h"
+#include "TempDir.h"
 
 #include <sys/types.h>
 
@@ -23,21 +24,6 @@ double Now();
 // Calls `done` every `pollMs` milliseconds until it returns true or `seconds` pass; true if it
 // did. The last call happens after the deadline, so a slow machine still gets a final look.
 bool WaitUntil(const std::function<bool()>& done, double seconds, int pollMs = 20);
-
-// A folder made with mkdtemp under $TMPDIR (or /tmp), removed with its contents on destruction.
-class TempDir {
-public:
-    std::string path; // empty until Create succeeds
-
-    TempDir() = default;
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() { Remove(); }
-
-    bool Create();
-    std::string File(const std::string& name) const { return path + "/" + name; }
-    void Remove();
-};
 
 // An Xvfb on a display number it picks itself (-displayfd), with the harness's own connection.
 // The server is told to die with the test process, so a crashed test leaves none behind.
