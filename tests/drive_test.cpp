@@ -1,6 +1,7 @@
 // quadtree-drive, the demo's way of running the program without a display: it prints the
 // program's listing and saves screenshots of the window that show what the window showed.
 #include "BmpWriter.h"
+#include "Launch.h"
 #include "Picture.h"
 #include "QuadModel.h"
 #include "XHarness.h"
@@ -29,6 +30,8 @@ void PngSize(const std::string& path, int* w, int* h) {
 }
 
 TEST(Drive, PrintsTheListingAndSavesAScreenshotAfterEachKey) {
+    if (ProgramUnderTest(QUADTREE_EXE).Emulated())
+        GTEST_SKIP() << "the drive runs this machine's own build, for the demo";
     TempDir dir;
     ASSERT_TRUE(dir.Create());
     Picture p(64, 48, kWhite);

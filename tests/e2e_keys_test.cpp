@@ -111,8 +111,7 @@ protected:
     ::testing::AssertionResult Open(const Picture& picture) {
         std::string path = dir.File("picture.bmp");
         if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
-        if (!run.Start(QUADTREE_EXE, {path}, displayName))
-            return ::testing::AssertionFailure() << run.error;
+        if (!Start({path})) return ::testing::AssertionFailure() << run.error;
         if (WaitForWindow(kPatience) == 0)
             return ::testing::AssertionFailure() << "no window; " << State();
         return Shows(Demo(picture).Window());
@@ -122,19 +121,6 @@ protected:
         std::string why;
         if (WaitForContents(x, w, expected, kPatience, &why)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << why << "; " << State();
-    }
-
-    ::testing::AssertionResult PlacedAt(int left, int top, int width, int height) {
-        WindowGeometry g;
-        bool there = WaitUntil(
-            [&] {
-                return GetGeometry(x, w, &g) && g.x == left && g.y == top && g.width == width &&
-                       g.height == height;
-            },
-            kPatience);
-        if (there) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "window at (" << g.x << ", " << g.y << ") "
-                                             << g.width << "x" << g.height << "; " << State();
     }
 };
 
@@ -179,7 +165,7 @@ TEST_F(Keys, TwoCopiesTheFramedPictureInBlackAndWhite) {
     ASSERT_TRUE(Press('2'));
     ASSERT_TRUE(Press(XK_Down));
     EXPECT_TRUE(Shows(demo.Window(700, 500)));
-    EXPECT_EQ(run.Stdout(), demo.printed);
+    EXPECT_EQ(Stdout(), demo.printed);
 }
 
 TEST_F(Keys, TwoCopiesOnlyWhatFitsTheCanvas) {
@@ -189,7 +175,7 @@ TEST_F(Keys, TwoCopiesOnlyWhatFitsTheCanvas) {
     demo.Press2();
     EXPECT_TRUE(Shows(demo.Window()));
     EXPECT_TRUE(run.Running()) << State();
-    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(Stdout(), "");
 }
 
 TEST_F(Keys, EscapeEndsWithStatusZero) {
@@ -201,7 +187,7 @@ TEST_F(Keys, EscapeEndsWithStatusZero) {
     ASSERT_TRUE(Press(XK_Escape));
     ASSERT_TRUE(run.WaitExit(kPatience)) << State();
     EXPECT_EQ(run.ExitCode(), 0) << State();
-    EXPECT_EQ(run.Stdout(), demo.printed);
+    EXPECT_EQ(Stdout(), demo.printed);
 }
 
 // Had any of the other keys drawn, printed, resized or quit, the window after the `2` that
@@ -215,7 +201,7 @@ TEST_F(Keys, OtherKeysDoNothing) {
     ASSERT_TRUE(Press('2'));
     demo.Press2();
     EXPECT_TRUE(Shows(demo.Window()));
-    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(Stdout(), "");
     EXPECT_TRUE(run.Running()) << State();
 }
 
@@ -248,7 +234,7 @@ TEST_F(Keys, UpArrowFillsTheScreenAndQStillWorks) {
     Demo demo(Blocks());
     ASSERT_TRUE(Open(demo.picture));
     ASSERT_TRUE(Press(XK_Up));
-    EXPECT_TRUE(PlacedAt(0, 0, 2400, 2400));
+    EXPECT_TRUE(PlacedAt(0, 0, 2400, 2400, false));
     ASSERT_TRUE(Shows(demo.Window(2400, 2400)));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();

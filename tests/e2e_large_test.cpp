@@ -4,6 +4,7 @@
 // OpenGL draws at most 16384 rows here (Mesa's largest viewport), so the canvas, 16394 rows up,
 // lies beyond what it can draw and is not checked.
 #include "BmpWriter.h"
+#include "Launch.h"
 #include "Picture.h"
 #include "QuadModel.h"
 #include "XHarness.h"
@@ -42,6 +43,10 @@ bool ShowsPicture(Display* x, Window w, const Picture& expected, std::string* wh
 }
 
 TEST(LargePicture, LoadsSegmentsAndShows) {
+    const Launcher& program = ProgramUnderTest(QUADTREE_EXE);
+    if (program.Emulated())
+        GTEST_SKIP() << "not under emulation: 768 MiB through " << program.Describe()
+                     << " takes minutes to show what the native run shows";
     std::string reason;
     VirtualDisplay* display = SharedDisplay(&reason);
     ASSERT_NE(display, nullptr) << reason;
@@ -58,7 +63,7 @@ TEST(LargePicture, LoadsSegmentsAndShows) {
     }));
 
     ProgramRun run;
-    ASSERT_TRUE(run.Start(QUADTREE_EXE, {path}, display->name)) << run.error;
+    ASSERT_TRUE(StartProgram(run, program, {path}, display->name)) << run.error;
     Window w = 0;
     WaitUntil([&] { return (w = FindWindow(display->x, kTitle)) != 0 || !run.Running(); },
               kPatience);

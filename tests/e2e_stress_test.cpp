@@ -156,10 +156,17 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Runs the program under test on `path` and waits for its window.
+    ::testing::AssertionResult OpenFile(const std::string& path) {
+        std::vector<std::string> command = program.command;
+        command.push_back(path);
+        return OpenWith(command, kPatience);
+    }
+
     ::testing::AssertionResult Open(const Picture& picture) {
         std::string path = dir.File("picture.bmp");
         if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
-        return OpenWith({QUADTREE_EXE, path}, kPatience);
+        return OpenFile(path);
     }
 
     // Polls until the window has `expected`'s size and its rows on the screen (all of them when
@@ -225,16 +232,21 @@ class QStress : public Robust, public ::testing::WithParamInterface<StressCase> 
 const int kOneByOne = 10;
 const int kBatch = 50;
 const long kFlatKiB = 2048;
-// A sanitized program takes 0.4 s a press on 4096 x 4096: within the time a test is given, it
-// gets presses worth 30 of those, still enough to reuse its memory many times over.
-const long long kSanitizedPixelPresses = 30ll * 4096 * 4096;
+// A sanitized program takes 0.4 s a press on 4096 x 4096, and one under qemu about as long:
+// within the time a test is given, it gets presses worth 30 of those, still enough to reuse its
+// memory many times over.
+const long long kSlowPixelPresses = 30ll * 4096 * 4096;
+const int kEmulatedPresses = 200;
 
 TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
     const StressCase& c = GetParam();
+    if (program.Emulated() && c.presses > kEmulatedPresses)
+        GTEST_SKIP() << c.presses << " presses are for the native run; under emulation the "
+                     << kEmulatedPresses << "-press run stands for them";
     const long long pixels = (long long)c.width * c.height;
-    const int presses = kSanitized
-                            ? int(std::min<long long>(c.presses, kSanitizedPixelPresses / pixels))
-                            : c.presses;
+    const bool slow = kSanitized || program.platform == Platform::kQemu;
+    const int presses =
+        slow ? int(std::min<long long>(c.presses, kSlowPixelPresses / pixels)) : c.presses;
     const Picture picture = Patchwork(c.width, c.height);
     const Presses model = ModelPresses(picture, presses);
     // So that the first reading of memory sees the state that every later press keeps.
@@ -260,15 +272,16 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
     std::string expected;
     for (const std::string& listing : model.listings)
         expected += listing;
-    run.WaitStdout([&](const std::string& out) { return out.size() >= expected.size(); },
-                   kPatience);
+    run.WaitStdout(
+        [&](const std::string& out) { return program.Native(out).size() >= expected.size(); },
+        kPatience);
     ASSERT_TRUE(ShowsTop(settled));
     long late = ResidentKiB(run.pid);
     Report("rss_after_" + std::to_string(kOneByOne) + "_kib", std::to_string(early));
     Report("rss_after_" + std::to_string(presses) + "_kib", std::to_string(late));
     EXPECT_TRUE(EndsWithEscape());
 
-    std::vector<std::string> printed = SplitListings(run.Stdout());
+    std::vector<std::string> printed = SplitListings(Stdout());
     EXPECT_EQ(printed.size(), model.listings.size());
     for (size_t i = 0; i < std::min(printed.size(), model.listings.size()); i++)
         if (printed[i] != model.listings[i]) {
@@ -297,7 +310,7 @@ class Extremes : public Robust, public ::testing::WithParamInterface<PictureCase
 TEST_P(Extremes, ShowSegmentAndEnd) {
     Demo demo(GetParam().make());
     ShowSegmentAndEnd(demo);
-    EXPECT_EQ(run.Stdout(), demo.printed);
+    EXPECT_EQ(Stdout(), demo.printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,11 +340,11 @@ TEST_P(NotAPictureFile, ExitsWithStatusOneAndPrintsNothing) {
         GTEST_SKIP() << "running as root, which reads a file whatever its permissions";
     std::string path = dir.File(c.file);
     ASSERT_TRUE(c.make(path)) << path;
-    ASSERT_TRUE(run.Start(QUADTREE_EXE, {path}, displayName)) << run.error;
+    ASSERT_TRUE(Start({path})) << run.error;
     ASSERT_TRUE(run.WaitExit(kPatience)) << "still running after " << kPatience << " s";
     EXPECT_EQ(run.TermSignal(), 0) << State();
     EXPECT_EQ(run.ExitCode(), 1) << State();
-    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(Stdout(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,6 +377,11 @@ protected:
     void SetUp() override {
         if (kSanitized)
             GTEST_SKIP() << "a sanitized program cannot run with its address space limited";
+        if (program.platform == Platform::kQemu)
+            GTEST_SKIP() << "qemu-user does not hold the program to an address-space limit";
+        if (program.platform == Platform::kWine)
+            GTEST_SKIP() << "Wine cannot start under an address-space limit: it reserves "
+                            "most of the address space for itself as it starts";
         Robust::SetUp();
         run.addressSpaceLimit = kAddressSpace;
         // With an arena per thread, Mesa's worker threads reserve 64 MiB each, racing Mesa's own
@@ -381,14 +399,14 @@ TEST_F(AddressSpaceLimit, PictureBeyondItEndsWithStatusOne) {
         for (int i = 0; i < kHugeSide * 3; i++)
             row[i] = i % 3 == 2 || i >= kHugeSide * 3 / 2 ? 255 : 0; // red, then white
     }));
-    ASSERT_TRUE(run.Start(QUADTREE_EXE, {path}, displayName)) << run.error;
+    ASSERT_TRUE(Start({path})) << run.error;
     ASSERT_TRUE(run.WaitExit(kPatience)) << State();
     EXPECT_EQ(run.TermSignal(), 0) << State();
     EXPECT_EQ(run.ExitCode(), 1) << State();
-    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(Stdout(), "");
     // Without the limit the same file opens: the status above is the limit's doing.
     run.addressSpaceLimit = 0;
-    EXPECT_TRUE(OpenWith({QUADTREE_EXE, path}, kPatience));
+    EXPECT_TRUE(OpenFile(path));
 }
 
 // The limit leaves the window and the keys working: what fails above is the picture.
@@ -484,6 +502,8 @@ class Valgrind : public Robust {};
 // are made, and valgrind's exit status is left alone.
 TEST_F(Valgrind, FindsNoFaultOfTheProgramOverTheKeys) {
     if (kSanitized) GTEST_SKIP() << "valgrind cannot run a sanitized program";
+    if (program.Emulated())
+        GTEST_SKIP() << "valgrind cannot follow the program through " << program.Describe();
     std::string valgrind = InPath("valgrind");
     if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
     const double patience = 100; // memcheck runs the program tens of times slower
@@ -495,7 +515,7 @@ TEST_F(Valgrind, FindsNoFaultOfTheProgramOverTheKeys) {
     run.environment = {"GALLIUM_DRIVER=llvmpipe", "LP_NUM_THREADS=0"};
     ASSERT_TRUE(OpenWith({valgrind, "--tool=memcheck", "--leak-check=full",
                           "--show-leak-kinds=definite", "--fullpath-after=", "--num-callers=40",
-                          "--log-file=" + logFile, QUADTREE_EXE, picture},
+                          "--log-file=" + logFile, program.command[0], picture},
                          patience));
     ASSERT_TRUE(ShowsTop(demo.Window(), patience));
     for (KeySym key : {KeySym('q'), KeySym('2'), KeySym('q')}) {

@@ -62,10 +62,6 @@ std::string Joined(const std::vector<std::string>& v) {
 
 class E2e : public ProgramTest {
 protected:
-    bool Start(const std::vector<std::string>& args) {
-        return run.Start(QUADTREE_EXE, args, displayName);
-    }
-
     // A sanitized build reports on standard error and may still exit with the expected status.
     void ExpectNoSanitizerReport() {
         std::string err = run.Stderr();
@@ -103,13 +99,10 @@ TEST_P(WindowLayout, ShowsPictureAndCanvasOnBlueAtFinalSize) {
     std::string why;
     EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kPatience, &why))
         << why << "; " << WindowsAndState();
-    WindowGeometry g;
-    ASSERT_TRUE(GetGeometry(x, w, &g));
-    EXPECT_EQ(g.x, 0);
-    EXPECT_EQ(g.y, 0);
+    EXPECT_TRUE(PlacedAt(0, 0, kWindowWidth, c.height + kWindowExtra));
     EXPECT_EQ(WindowsTitled(x, kTitle).size(), 1u);
     EXPECT_TRUE(run.Running()) << WindowsAndState();
-    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(Stdout(), "");
     ExpectNoSanitizerReport();
 }
 
@@ -175,10 +168,10 @@ TEST_P(BadCommandLine, ExitsWithStatusOneAndPrintsNothing) {
     ASSERT_TRUE(run.WaitExit(kPatience)) << WindowsAndState();
     EXPECT_EQ(run.TermSignal(), 0) << WindowsAndState();
     EXPECT_EQ(run.ExitCode(), 1) << WindowsAndState();
-    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(Stdout(), "");
     ExpectNoSanitizerReport();
     if (c.usage) {
-        std::string err = run.Stderr();
+        std::string err = ToolkitWarningsLeftOut(program.Native(run.Stderr()));
         EXPECT_TRUE(err.size() > 1 && err.find('\n') == err.size() - 1)
             << "not one line: \"" << err << "\"";
         std::transform(err.begin(), err.end(), err.begin(),

@@ -4,11 +4,13 @@
 #ifndef TESTS_PROGRAMTEST_H
 #define TESTS_PROGRAMTEST_H
 
+#include "Launch.h"
 #include "XHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 
@@ -19,7 +21,10 @@ protected:
     std::string displayName;
     TempDir dir;
     ProgramRun run;
-    Window w = 0; // the program's window, once found
+    const Launcher& program = ProgramUnderTest(QUADTREE_EXE);
+    Window w = 0;   // the program's window, once found
+    int frameX = 0; // where the window's client area lies when the program asks for (0, 0):
+    int frameY = 0; // Wine leaves room for a frame it does not draw
 
     void SetUp() override {
         std::string why;
@@ -35,11 +40,44 @@ protected:
         if (x != nullptr) WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, 60);
     }
 
+    // Starts the program under test with `args`.
+    bool Start(const std::vector<std::string>& args) {
+        return StartProgram(run, program, args, displayName);
+    }
+
     // The program's window once it is mapped; 0 if the program ends or the time runs out first.
     Window WaitForWindow(double seconds) {
         w = 0;
         WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); }, seconds);
+        WindowGeometry g;
+        if (w != 0 && program.platform == Platform::kWine && GetGeometry(x, w, &g)) {
+            frameX = g.x;
+            frameY = g.y;
+            NotePlatformLimit("under Wine the client area of a window placed at (0, 0) lies at (" +
+                              std::to_string(g.x) + ", " + std::to_string(g.y) +
+                              "), inside the frame Wine does not draw; window positions are "
+                              "checked from there");
+        }
         return w;
+    }
+
+    // Polls until the window's client area is at (`left`, `top`) as the program asked, `width` x
+    // `height`; `framed` for a window with its frame (not full screen).
+    ::testing::AssertionResult PlacedAt(int left, int top, int width, int height,
+                                        bool framed = true) {
+        if (framed) left += frameX, top += frameY;
+        WindowGeometry g;
+        bool there = WaitUntil(
+            [&] {
+                return GetGeometry(x, w, &g) && g.x == left && g.y == top && g.width == width &&
+                       g.height == height;
+            },
+            30);
+        if (there) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "window at (" << g.x << ", " << g.y << ") " << g.width << "x" << g.height
+               << ", expected (" << left << ", " << top << ") " << width << "x" << height << "; "
+               << State();
     }
 
     std::string State() {
@@ -51,10 +89,36 @@ protected:
         return ::testing::AssertionFailure() << "cannot send key " << sym << "; " << State();
     }
 
-    // Waits until the program has printed as much as `expected`, then compares all of it.
+    // Everything the program has printed, with its line ends as the native build writes them.
+    std::string Stdout() { return program.Native(run.Stdout()); }
+
+    // Standard error without the warning Windows freeglut gives when DISPLAY is set, as Wine
+    // needs it to be (the variable names an X display, which Windows cannot open).
+    std::string ToolkitWarningsLeftOut(const std::string& err) {
+        if (program.platform != Platform::kWine) return err;
+        const std::string warning = "This is quite likely caused by a bad '-display' parameter\n";
+        std::string kept;
+        for (size_t at = 0, end; at < err.size(); at = end) {
+            end = err.find('\n', at);
+            end = end == std::string::npos ? err.size() : end + 1;
+            std::string line = err.substr(at, end - at);
+            if (line.compare(0, 10, "freeglut (") == 0 || line == warning) {
+                NotePlatformLimit("under Wine, Windows freeglut warns on standard error about "
+                                  "the DISPLAY variable; the warning is left out of the checks");
+                continue;
+            }
+            kept += line;
+        }
+        return kept;
+    }
+
+    // Waits until the program has printed as much as `expected`, then compares all of it, line
+    // by line.
     ::testing::AssertionResult Printed(const std::string& expected, double seconds) {
-        run.WaitStdout([&](const std::string& s) { return s.size() >= expected.size(); }, seconds);
-        std::string out = run.Stdout();
+        run.WaitStdout(
+            [&](const std::string& s) { return program.Native(s).size() >= expected.size(); },
+            seconds);
+        std::string out = Stdout();
         if (out == expected) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "printed:\n"
                                              << out << "\nexpected:\n"
