@@ -1,12 +1,15 @@
 // Fuzz target: the BMP reader on raw bytes. Whatever it returns must be a whole record within
-// the reader's limits; the sanitizers watch every read and write.
+// the reader's limits, and a refusal must come with its reason; the sanitizers watch every read
+// and write.
 #include "BmpReader.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    PixelRecord* rec = DecodeBmp(data, size);
+    BmpRefusal why = kBmpRead;
+    PixelRecord* rec = DecodeBmp(data, size, &why);
+    if (rec == nullptr && why == kBmpRead) abort();
     if (rec == nullptr) return 0;
     if (rec->sizeX <= 0 || rec->sizeY <= 0 ||
         uint64_t(rec->sizeX) * uint64_t(rec->sizeY) > kMaxBmpPixels)

@@ -24,13 +24,14 @@ const size_t kInfoHeaderSize = 40;
 const size_t kLargestHeader = 124;           // BITMAPV5HEADER
 const size_t kReadBlock = size_t(256) << 10; // fits in L2 with room to spare
 
-// Compression codes. Code 4 is JPEG in Windows headers and RLE24 in OS/2 2.x headers; code 3 is
-// bit fields in Windows headers and Huffman 1D (not read) in OS/2 ones.
+// Compression codes. Code 4 is JPEG (not read) in Windows headers and RLE24 in OS/2 2.x headers;
+// code 3 is bit fields in Windows headers and Huffman 1D (not read) in OS/2 ones.
 const uint32_t kBiRgb = 0;
 const uint32_t kBiRle8 = 1;
 const uint32_t kBiRle4 = 2;
 const uint32_t kBiBitfields = 3;
 const uint32_t kOs2Rle24 = 4;
+const uint32_t kBiPng = 5;
 const uint32_t kBiAlphaBitfields = 6;
 
 enum Coding { kRaw, kRle8, kRle4, kRle24 };
@@ -43,12 +44,15 @@ uint32_t U32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The file's bytes: either all in memory, or a regular file read in large blocks into a window.
+// The file's bytes: either all in memory, or a regular file read into a window: only what is
+// asked while the headers are read, so that refusing a file reads no more than its headers, and
+// large blocks once the pixels are.
 class Source {
 public:
     const unsigned char* memory = nullptr;
     PlatformFile* file = nullptr;
     uint64_t size = 0;
+    size_t readBlock = 0; // bytes read at once, at the least
     unsigned char* window = nullptr;
     size_t capacity = 0;
     uint64_t start = 0;
@@ -67,9 +71,10 @@ public:
 
 private:
     const unsigned char* Refill(uint64_t offset, size_t count) {
-        if (capacity < count) {
+        size_t wanted = count > readBlock ? count : readBlock;
+        if (capacity < wanted) {
             free(window);
-            capacity = count > kReadBlock ? count : kReadBlock;
+            capacity = wanted;
             window = static_cast<unsigned char*>(malloc(capacity));
             if (window == nullptr) {
                 capacity = length = 0;
@@ -133,27 +138,31 @@ struct Header {
     uint32_t dataOffset = 0;
 };
 
-bool ReadHeader(Source& src, Header& h) {
+BmpRefusal ReadHeader(Source& src, Header& h) {
     const unsigned char* magic = src.Bytes(0, 2);
-    if (magic == nullptr) return false;
+    if (magic == nullptr || magic[0] != 'B' || (magic[1] != 'M' && magic[1] != 'A'))
+        return kBmpNotBmp;
     // An OS/2 bitmap array: its first bitmap's file header follows the 14-byte array header,
     // and the bitmap's offsets count from the start of the file.
-    if (magic[0] == 'B' && magic[1] == 'A') h.base = kFileHeaderSize;
+    if (magic[1] == 'A') h.base = kFileHeaderSize;
     const unsigned char* file = src.Bytes(h.base, kFileHeaderSize + 4);
-    if (file == nullptr || file[0] != 'B' || file[1] != 'M') return false;
+    if (file == nullptr) return kBmpTruncated;
+    if (file[0] != 'B' || file[1] != 'M') return kBmpBadHeader;
     h.dataOffset = U32(file + 10);
     h.size = U32(file + 14);
 
+    // Only a header of a size the reader knows is read at all.
     bool known = h.size == kCoreHeaderSize || (h.size >= 16 && h.size <= 64) || h.size == 108 ||
                  h.size == kLargestHeader;
+    if (!known) return kBmpBadHeader;
     const unsigned char* info = src.Bytes(h.base + kFileHeaderSize, h.size);
-    if (!known || info == nullptr) return false;
+    if (info == nullptr) return kBmpTruncated;
     if (h.size == kCoreHeaderSize) {
         h.os2 = true;
         h.width = U16(info + 4);
         h.height = U16(info + 6);
         h.bpp = U16(info + 10);
-        return true;
+        return kBmpRead;
     }
     unsigned char f[kLargestHeader] = {};
     memcpy(f, info, h.size);
@@ -163,31 +172,44 @@ bool ReadHeader(Source& src, Header& h) {
     h.bpp = U16(f + 14);
     h.compression = U32(f + 16);
     h.colorsUsed = U32(f + 32);
-    return true;
+    return kBmpRead;
 }
 
-bool ChooseCoding(const Header& h, Layout& l) {
+// kBmpRead when `ok`, else the header is one no BMP has.
+BmpRefusal Valid(bool ok) {
+    return ok ? kBmpRead : kBmpBadHeader;
+}
+
+BmpRefusal ChooseCoding(const Header& h, Layout& l) {
     l.bpp = h.bpp;
     switch (h.compression) {
     case kBiRgb:
         l.coding = kRaw;
-        return h.bpp == 1 || h.bpp == 2 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 || h.bpp == 24 ||
-               h.bpp == 32;
+        if (h.bpp == 64) return kBmp64BitPixels;
+        return Valid(h.bpp == 1 || h.bpp == 2 || h.bpp == 4 || h.bpp == 8 || h.bpp == 16 ||
+                     h.bpp == 24 || h.bpp == 32);
     case kBiRle8:
         l.coding = kRle8;
-        return h.bpp == 8;
+        return Valid(h.bpp == 8);
     case kBiRle4:
         l.coding = kRle4;
-        return h.bpp == 4;
+        return Valid(h.bpp == 4);
     case kBiBitfields:
+        l.coding = kRaw;
+        if (h.os2) return kBmpHuffman;
+        return Valid(h.bpp == 16 || h.bpp == 32);
     case kBiAlphaBitfields:
         l.coding = kRaw;
-        return !h.os2 && (h.bpp == 16 || h.bpp == 32);
-    case kOs2Rle24:
+        if (h.os2) return kBmpUnknownCoding;
+        return Valid(h.bpp == 16 || h.bpp == 32);
+    case kOs2Rle24: // JPEG in Windows headers
         l.coding = kRle24;
-        return h.os2 && h.bpp == 24;
+        if (!h.os2) return kBmpEmbeddedJpeg;
+        return Valid(h.bpp == 24);
+    case kBiPng:
+        return h.os2 ? kBmpUnknownCoding : kBmpEmbeddedPng;
     default:
-        return false; // JPEG, PNG, CMYK and unknown codes
+        return kBmpUnknownCoding; // CMYK and codes of no known kind
     }
 }
 
@@ -244,34 +266,40 @@ void ReadPalette(Source& src, const Header& h, uint64_t at, Layout& l) {
 }
 
 // Refuses pictures larger than the limit or than the file can fill.
-bool CheckSize(const Source& src, const Layout& l) {
+BmpRefusal CheckSize(const Source& src, const Layout& l) {
     uint64_t pixels = uint64_t(l.width) * l.height;
-    if (pixels > kMaxBmpPixels || l.dataOffset > src.size) return false;
+    if (pixels > kMaxBmpPixels) return kBmpTooManyPixels;
+    if (l.dataOffset > src.size) return kBmpTruncated;
     uint64_t available = src.size - l.dataOffset;
     if (l.coding != kRaw) {
-        return pixels <= kRleFreePixels || pixels / kRlePixelsPerByte <= available;
+        bool coded = pixels <= kRleFreePixels || pixels / kRlePixelsPerByte <= available;
+        return coded ? kBmpRead : kBmpSparseRle;
     }
     // The last row's padding may be missing.
     uint64_t lastRow = (uint64_t(l.width) * l.bpp + 7) / 8;
-    return l.stride * (l.height - 1) + lastRow <= available;
+    return l.stride * (l.height - 1) + lastRow <= available ? kBmpRead : kBmpTruncated;
 }
 
-bool ReadLayout(Source& src, Layout& l) {
+// Decides from the headers whether the picture is read; the palette, read last, only when it is.
+BmpRefusal ReadLayout(Source& src, Layout& l) {
     Header h;
-    if (!ReadHeader(src, h) || !ChooseCoding(h, l)) return false;
+    BmpRefusal why = ReadHeader(src, h);
+    if (why == kBmpRead) why = ChooseCoding(h, l);
+    if (why != kBmpRead) return why;
     // Only Windows headers may give a negative height, for rows stored top to bottom.
-    if (h.width <= 0 || h.height == 0 || (h.height < 0 && h.os2)) return false;
-    if (h.width > INT32_MAX || h.height < -INT32_MAX) return false;
+    if (h.width <= 0 || h.height == 0 || (h.height < 0 && h.os2)) return kBmpBadHeader;
+    if (h.width > INT32_MAX || h.height < -INT32_MAX) return kBmpBadHeader;
     l.width = uint32_t(h.width);
     l.topDown = h.height < 0;
     l.height = uint32_t(h.height < 0 ? -h.height : h.height);
     l.dataOffset = h.dataOffset;
     l.stride = (uint64_t(l.width) * l.bpp + 31) / 32 * 4;
     uint64_t paletteAt = ReadMasks(src, h, l);
-    if (paletteAt == 0) return false;
+    if (paletteAt == 0) return kBmpTruncated;
     FindByteChannels(l);
-    ReadPalette(src, h, paletteAt, l);
-    return CheckSize(src, l);
+    why = CheckSize(src, l);
+    if (why == kBmpRead) ReadPalette(src, h, paletteAt, l);
+    return why;
 }
 
 #ifdef BMPREADER_SSSE3
@@ -456,9 +484,14 @@ unsigned char* NewPixels(size_t bytes, bool zeroed) {
     return static_cast<unsigned char*>(p);
 }
 
-PixelRecord* Decode(Source& src) {
+// Decides whether the picture is read and, when `decode`, decodes it; `*why` says why nothing
+// came back.
+PixelRecord* Decode(Source& src, bool decode, BmpRefusal* why) {
     Layout l;
-    if (!ReadLayout(src, l)) return nullptr;
+    *why = ReadLayout(src, l);
+    if (*why != kBmpRead || !decode) return nullptr;
+    src.readBlock = kReadBlock;
+    *why = kBmpNoMemory;
     PixelRecord* rec = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
     if (rec == nullptr) return nullptr;
     size_t bytes = size_t(l.width) * l.height * 3;
@@ -466,9 +499,11 @@ PixelRecord* Decode(Source& src) {
     rec->data = NewPixels(bytes, l.coding != kRaw);
     rec->sizeX = int32_t(l.width);
     rec->sizeY = int32_t(l.height);
-    bool ok = rec->data != nullptr &&
-              (l.coding == kRaw ? DecodeRaw(src, l, rec->data) : DecodeRle(src, l, rec->data));
-    if (!ok) {
+    if (rec->data != nullptr) {
+        bool ok = l.coding == kRaw ? DecodeRaw(src, l, rec->data) : DecodeRle(src, l, rec->data);
+        *why = ok ? kBmpRead : kBmpUnreadable; // a file cut short while it was read
+    }
+    if (*why != kBmpRead) {
         free(rec->data);
         free(rec);
         return nullptr;
@@ -476,21 +511,91 @@ PixelRecord* Decode(Source& src) {
     return rec;
 }
 
+BmpRefusal OpenFile(PlatformFile& file, const char* name) {
+    if (name == nullptr) return kBmpMissing;
+    switch (file.Open(name)) {
+    case kFileOpen:
+        return kBmpRead;
+    case kFileMissing:
+        return kBmpMissing;
+    case kFileFolder:
+        return kBmpFolder;
+    case kFileNotRegular:
+        return kBmpNotRegular;
+    default:
+        return kBmpUnreadable;
+    }
+}
+
+PixelRecord* ReadFile(const char* name, bool decode, BmpRefusal* why) {
+    PlatformFile file;
+    *why = OpenFile(file, name);
+    if (*why != kBmpRead) return nullptr;
+    Source src;
+    src.file = &file;
+    src.size = file.Size();
+    return Decode(src, decode, why);
+}
+
 } // namespace
 
-PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size) {
+PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size, BmpRefusal* why) {
+    BmpRefusal ignored;
+    if (why == nullptr) why = &ignored;
+    *why = kBmpMissing;
     if (bytes == nullptr) return nullptr;
     Source src;
     src.memory = bytes;
     src.size = size;
-    return Decode(src);
+    return Decode(src, true, why);
 }
 
 PixelRecord* auxDIBImageLoadA(const char* name) {
-    PlatformFile file;
-    if (name == nullptr || file.Open(name) != kFileOpen) return nullptr;
-    Source src;
-    src.file = &file;
-    src.size = file.Size();
-    return Decode(src);
+    BmpRefusal why;
+    return ReadFile(name, true, &why);
+}
+
+BmpRefusal CheckBmpFile(const char* name) {
+    BmpRefusal why;
+    ReadFile(name, false, &why);
+    return why;
+}
+
+const char* DescribeBmpRefusal(BmpRefusal why) {
+    switch (why) {
+    case kBmpRead:
+        return "it is a BMP file the program reads";
+    case kBmpMissing:
+        return "it does not exist";
+    case kBmpFolder:
+        return "it is a folder, not a file";
+    case kBmpNotRegular:
+        return "it is not a regular file (a device, a FIFO or a socket)";
+    case kBmpUnreadable:
+        return "it cannot be read (no permission to read it, or a read error)";
+    case kBmpNotBmp:
+        return "it is not a BMP file";
+    case kBmpBadHeader:
+        return "it is a BMP file whose header is damaged: its size, dimensions or bits per pixel "
+               "are ones no BMP has";
+    case kBmpTruncated:
+        return "it is a BMP file cut short: it holds less than its header announces";
+    case kBmpEmbeddedJpeg:
+        return "it is a BMP file holding a JPEG picture, a kind the program does not read";
+    case kBmpEmbeddedPng:
+        return "it is a BMP file holding a PNG picture, a kind the program does not read";
+    case kBmpHuffman:
+        return "it is an OS/2 BMP file coded with Huffman 1D, a kind the program does not read";
+    case kBmp64BitPixels:
+        return "it is a BMP file with 64-bit pixels, a kind the program does not read";
+    case kBmpUnknownCoding:
+        return "it is a BMP file with a compression the program does not read";
+    case kBmpTooManyPixels:
+        return "it is a BMP file of more than 2^30 pixels (1,073,741,824), the program's limit";
+    case kBmpSparseRle:
+        return "it is a run-length coded BMP file with more than 128 pixels per byte of data, "
+               "the program's limit for pictures of over 65,536 pixels";
+    default:
+        return "there is not the memory to hold its pixels";
+    }
 }

@@ -22,10 +22,39 @@ constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 30;
 constexpr uint64_t kRlePixelsPerByte = 128;
 constexpr uint64_t kRleFreePixels = uint64_t(1) << 16;
 
+// Why the reader refuses a file, or kBmpRead when it reads it.
+enum BmpRefusal {
+    kBmpRead,
+    kBmpMissing,       // no such file
+    kBmpFolder,        // a folder
+    kBmpNotRegular,    // a device, FIFO, socket or the like
+    kBmpUnreadable,    // there, but it cannot be opened or read
+    kBmpNotBmp,        // it does not start as a BMP file does
+    kBmpBadHeader,     // a header of a size, dimensions or bit count no BMP has
+    kBmpTruncated,     // the file ends before its headers or pixels do
+    kBmpEmbeddedJpeg,  // pixels coded as JPEG
+    kBmpEmbeddedPng,   // pixels coded as PNG
+    kBmpHuffman,       // OS/2 Huffman 1D coding
+    kBmp64BitPixels,   // 64 bits per pixel
+    kBmpUnknownCoding, // any other compression
+    kBmpTooManyPixels, // more than kMaxBmpPixels
+    kBmpSparseRle,     // an RLE picture larger than its data allows
+    kBmpNoMemory,      // the memory for the pixels is not there
+};
+
 // Reads the BMP file `name`; null when the file cannot be opened or decoded.
 PixelRecord* auxDIBImageLoadA(const char* name);
 
-// Decodes a BMP held in memory; null when it cannot be decoded.
-PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size);
+// The reader's decision on `name`, made as auxDIBImageLoadA makes it, from the headers alone:
+// it reads no more of the file than those and allocates nothing for the pixels.
+BmpRefusal CheckBmpFile(const char* name);
+
+// Decodes a BMP held in memory; null when it cannot be decoded, and then, when `why` is given,
+// the reason in it.
+PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size, BmpRefusal* why = nullptr);
+
+// The reason in a user's words, such as "it is a BMP file with 64-bit pixels, a kind the program
+// does not read".
+const char* DescribeBmpRefusal(BmpRefusal why);
 
 #endif

@@ -74,10 +74,14 @@ void ImageClass::SetPos(int x, int y) {
     posY = y;
 }
 
-int ImageClass::Load(const char* name) {
-    // Only the third character from the end is tested, so names ending in bmp, BMP or bxx pass.
+// Only the third character from the end is tested, so names ending in bmp, BMP or bxx pass.
+bool ImageClass::IsBmpName(const char* name) {
     size_t len = name != nullptr ? strlen(name) : 0;
-    if (len < 3 || (name[len - 3] != 'b' && name[len - 3] != 'B')) return 0;
+    return len >= 3 && (name[len - 3] == 'b' || name[len - 3] == 'B');
+}
+
+int ImageClass::Load(const char* name) {
+    if (!IsBmpName(name)) return 0;
     Delete();
     pixels = auxDIBImageLoadA(name);
     return pixels != nullptr ? 1 : 0;

@@ -23,6 +23,8 @@ public:
     unsigned char* GetImagePtr() { return pixels->data; }
     void SetPos(int x, int y);
     int Load(const char* name);
+    // The name test Load makes before it reads anything: b or B third from the end.
+    static bool IsBmpName(const char* name);
     void Display();
     void Delete();
     void Clear();

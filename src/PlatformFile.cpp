@@ -50,7 +50,7 @@ FileOpening PlatformFile::Open(const char* name) {
     // A directory cannot be opened as a file at all; tell it apart from a file without access.
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return kFileNotRegular;
+        return kFileFolder;
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -123,8 +123,11 @@ FileOpening PlatformFile::Open(const char* name) {
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kFileMissing : kFileUnreadable;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        FileOpening kind = fstat(fd, &st) != 0   ? kFileUnreadable
+                           : S_ISDIR(st.st_mode) ? kFileFolder
+                                                 : kFileNotRegular;
         close(fd);
-        return kFileNotRegular;
+        return kind;
     }
     handle = fd;
     size = uint64_t(st.st_size);

@@ -11,7 +11,8 @@
 enum FileOpening {
     kFileOpen,       // a regular file, open for reading
     kFileMissing,    // no such file or folder
-    kFileNotRegular, // a directory, device, FIFO, socket or the like
+    kFileFolder,     // a folder
+    kFileNotRegular, // a device, FIFO, socket or the like
     kFileUnreadable, // there, but it cannot be opened for reading
 };
 

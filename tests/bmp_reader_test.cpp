@@ -20,11 +20,11 @@ namespace {
 
 // The reader's result on a block of exactly the file's size, so that AddressSanitizer sees a
 // read one byte past its end (a vector's spare capacity would hide it).
-PixelRecord* DecodeExact(const Bytes& file) {
+PixelRecord* DecodeExact(const Bytes& file, BmpRefusal* why = nullptr) {
     unsigned char* exact =
         static_cast<unsigned char*>(malloc(file.size() + (file.empty() ? 1 : 0)));
     std::copy(file.begin(), file.end(), exact);
-    PixelRecord* rec = DecodeBmp(exact, file.size());
+    PixelRecord* rec = DecodeBmp(exact, file.size(), why);
     free(exact);
     return rec;
 }
@@ -384,6 +384,7 @@ Bytes Plain() {
 struct Hostile {
     const char* name;
     Bytes file;
+    BmpRefusal why;
 };
 
 Bytes Patch32(Bytes b, size_t at, uint32_t v) {
@@ -425,47 +426,86 @@ std::vector<Hostile> HostileFiles() {
     os2.palette = {0, 0xFFFFFF};
     os2.pixels = Bytes(4, 0);
     return {
-        {"empty", {}},
-        {"magic only", {'B', 'M'}},
-        {"file header only", Bytes(plain.begin(), plain.begin() + 14)},
-        {"cut in the header", Bytes(plain.begin(), plain.begin() + 40)},
-        {"not a BMP", Patch16(plain, 0, 0x5A4D)},
-        {"empty array", {'B', 'A', 0, 0}},
-        {"header size 0", Patch32(plain, kInfoAt, 0)},
-        {"header size 11", Patch32(plain, kInfoAt, 11)},
-        {"header size 200", Patch32(plain, kInfoAt, 200)},
-        {"header size huge", Patch32(plain, kInfoAt, 0xFFFFFFF0)},
-        {"width 0", Patch32(plain, width, 0)},
-        {"width negative", Patch32(plain, width, uint32_t(-7))},
-        {"height 0", Patch32(plain, height, 0)},
-        {"height INT_MIN", Patch32(plain, height, 0x80000000u)},
-        {"width and height at most", Patch32(Patch32(plain, width, INT_MAX), height, INT_MAX)},
-        {"60000 squared in a small file", Patch32(Patch32(plain, width, 60000), height, 60000)},
-        {"one row more than the file", Patch32(plain, height, 5)},
-        {"last row cut", Cut(plain, 4 + 3)},
-        {"bits 0", Patch16(plain, bpp, 0)},
-        {"bits 7", Patch16(plain, bpp, 7)},
-        {"bits 64", Patch16(plain, bpp, 64)},
-        {"JPEG", Patch32(plain, compression, 4)},
-        {"PNG", Patch32(plain, compression, 5)},
-        {"compression unknown", Patch32(plain, compression, 0x7FFF)},
-        {"RLE8 at 24 bits", Patch32(plain, compression, 1)},
-        {"bit fields at 24 bits", Patch32(plain, compression, 3)},
-        {"pixels past the end", Patch32(plain, kOffBitsAt, uint32_t(plain.size()))},
-        {"pixels far past the end", Patch32(plain, kOffBitsAt, 0xFFFFFFFF)},
-        {"OS/2 Huffman", Encode(os2)},
-        {"RLE bomb", RleBomb(30000, 30000)},
+        {"empty", {}, kBmpNotBmp},
+        {"magic only", {'B', 'M'}, kBmpTruncated},
+        {"file header only", Bytes(plain.begin(), plain.begin() + 14), kBmpTruncated},
+        {"cut in the header", Bytes(plain.begin(), plain.begin() + 40), kBmpTruncated},
+        {"not a BMP", Patch16(plain, 0, 0x5A4D), kBmpNotBmp},
+        {"empty array", {'B', 'A', 0, 0}, kBmpTruncated},
+        {"array of no bitmap", Patch16(Bytes(40, 'B'), 1, 'A'), kBmpBadHeader},
+        {"header size 0", Patch32(plain, kInfoAt, 0), kBmpBadHeader},
+        {"header size 11", Patch32(plain, kInfoAt, 11), kBmpBadHeader},
+        {"header size 200", Patch32(plain, kInfoAt, 200), kBmpBadHeader},
+        {"header size huge", Patch32(plain, kInfoAt, 0xFFFFFFF0), kBmpBadHeader},
+        {"width 0", Patch32(plain, width, 0), kBmpBadHeader},
+        {"width negative", Patch32(plain, width, uint32_t(-7)), kBmpBadHeader},
+        {"height 0", Patch32(plain, height, 0), kBmpBadHeader},
+        {"height INT_MIN", Patch32(plain, height, 0x80000000u), kBmpBadHeader},
+        {"width and height at most", Patch32(Patch32(plain, width, INT_MAX), height, INT_MAX),
+         kBmpTooManyPixels},
+        {"60000 squared in a small file", Patch32(Patch32(plain, width, 60000), height, 60000),
+         kBmpTooManyPixels},
+        {"one row more than the file", Patch32(plain, height, 5), kBmpTruncated},
+        {"last row cut", Cut(plain, 4 + 3), kBmpTruncated},
+        {"bits 0", Patch16(plain, bpp, 0), kBmpBadHeader},
+        {"bits 7", Patch16(plain, bpp, 7), kBmpBadHeader},
+        {"bits 64", Patch16(plain, bpp, 64), kBmp64BitPixels},
+        {"JPEG", Patch32(plain, compression, 4), kBmpEmbeddedJpeg},
+        {"PNG", Patch32(plain, compression, 5), kBmpEmbeddedPng},
+        {"compression unknown", Patch32(plain, compression, 0x7FFF), kBmpUnknownCoding},
+        {"RLE8 at 24 bits", Patch32(plain, compression, 1), kBmpBadHeader},
+        {"bit fields at 24 bits", Patch32(plain, compression, 3), kBmpBadHeader},
+        {"pixels past the end", Patch32(plain, kOffBitsAt, uint32_t(plain.size())), kBmpTruncated},
+        {"pixels far past the end", Patch32(plain, kOffBitsAt, 0xFFFFFFFF), kBmpTruncated},
+        {"OS/2 Huffman", Encode(os2), kBmpHuffman},
+        {"RLE bomb", RleBomb(30000, 30000), kBmpSparseRle},
     };
 }
 
-// Refused before anything large is allocated: no file here could fill even a megabyte.
-TEST(BmpReader, HostileFilesAreRefused) {
+// Refused, for the reason they give, before anything large is allocated: no file here could
+// fill even a megabyte.
+TEST(BmpReader, HostileFilesAreRefusedForTheirReason) {
     for (const Hostile& h : HostileFiles()) {
         ResetLargestAllocation();
-        PixelRecord* rec = DecodeExact(h.file);
+        BmpRefusal why = kBmpRead;
+        PixelRecord* rec = DecodeExact(h.file, &why);
         EXPECT_EQ(rec, nullptr) << h.name;
         EXPECT_LT(LargestAllocation(), size_t(1) << 20) << h.name;
+        EXPECT_EQ(why, h.why) << h.name << ": " << DescribeBmpRefusal(why);
     }
+}
+
+// The bytes this process has read from files so far, or -1 where the system does not say
+// (Windows has no such count; under Wine, /proc's would count Wine's own reads too).
+int64_t BytesRead() {
+#ifndef _WIN32
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+#endif
+    return -1;
+}
+
+// A header that claims four gigabytes, in a file that holds them: refused once the file header
+// has been read, with nothing large read or allocated. The file is sparse: it takes no room.
+TEST(BmpReader, HugeHeaderIsRefusedUnread) {
+    const size_t kFewHundredBytes = 512;
+    TempDir dir;
+    ASSERT_TRUE(dir.Create());
+    std::string path = dir.File("huge-header.bmp");
+    ASSERT_TRUE(WriteFile(path, Patch32(Plain(), kInfoAt, 0xFFFFFFF0)));
+    std::error_code e;
+    std::filesystem::resize_file(std::filesystem::u8path(path), 0x100000000ull, e);
+    ASSERT_FALSE(e) << e.message();
+    int64_t before = BytesRead();
+    ResetLargestAllocation();
+    EXPECT_EQ(CheckBmpFile(path.c_str()), kBmpBadHeader);
+    EXPECT_EQ(auxDIBImageLoadA(path.c_str()), nullptr);
+    EXPECT_LE(LargestAllocation(), kFewHundredBytes);
+    if (before < 0) GTEST_SKIP() << "no count of the bytes read here; the allocations were checked";
+    EXPECT_LE(BytesRead() - before, int64_t(kFewHundredBytes));
 }
 
 // The last row's padding may be missing, as some writers leave it out.
@@ -522,8 +562,14 @@ TEST(BmpReader, FilePathAndMemoryAgree) {
 TEST(BmpReader, OnlyRegularFilesAreRead) {
     TempDir dir;
     ASSERT_TRUE(dir.Create());
-    for (const NotAFile& n : NotFiles(dir))
+    for (const NotAFile& n : NotFiles(dir)) {
         EXPECT_EQ(auxDIBImageLoadA(n.path.c_str()), nullptr) << n.what;
+        BmpRefusal why = CheckBmpFile(n.path.c_str());
+        EXPECT_TRUE(why == kBmpFolder || why == kBmpNotRegular || why == kBmpUnreadable)
+            << n.what << ": " << DescribeBmpRefusal(why);
+    }
+    EXPECT_EQ(CheckBmpFile(dir.path.c_str()), kBmpFolder);
+    EXPECT_EQ(CheckBmpFile(dir.File("none.bmp").c_str()), kBmpMissing);
 }
 
 } // namespace

@@ -177,17 +177,38 @@ TEST_F(Bmpsuite, MustAndShouldFilesMatchTheirReferences) {
 }
 
 // Hostile and unusual files may be refused, but are survived (the sanitizer build watches),
-// and what is read stays within what the file can fill.
+// and what is read stays within what the file can fill. The decision from the headers alone is
+// the one loading makes.
 TEST_F(Bmpsuite, EveryFileIsSurvived) {
     for (const Entry& e : entries) {
         std::string path = dir + "/" + e.file;
         PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+        BmpRefusal why = CheckBmpFile(path.c_str());
+        EXPECT_EQ(why == kBmpRead, rec != nullptr) << e.file << ": " << DescribeBmpRefusal(why);
         if (rec == nullptr) continue;
         EXPECT_GT(rec->sizeX, 0) << e.file;
         EXPECT_GT(rec->sizeY, 0) << e.file;
         EXPECT_LE(uint64_t(rec->sizeX) * rec->sizeY, kMaxBmpPixels) << e.file;
         free(rec->data);
         free(rec);
+    }
+}
+
+// The files the reader refuses, each for the reason a user is told.
+TEST_F(Bmpsuite, RefusalsGiveTheirReason) {
+    const struct {
+        const char* file;
+        BmpRefusal why;
+    } refused[] = {
+        {"b/badbitcount.bmp", kBmpBadHeader},   {"b/badheadersize.bmp", kBmpBadHeader},
+        {"b/badwidth.bmp", kBmpBadHeader},      {"b/shortfile.bmp", kBmpTruncated},
+        {"b/reallybig.bmp", kBmpTooManyPixels}, {"q/pal1huffmsb.bmp", kBmpHuffman},
+        {"q/rgb24jpeg.bmp", kBmpEmbeddedJpeg},  {"q/rgb24png.bmp", kBmpEmbeddedPng},
+        {"q/rgba64.bmp", kBmp64BitPixels},
+    };
+    for (const auto& r : refused) {
+        BmpRefusal why = CheckBmpFile((dir + "/" + r.file).c_str());
+        EXPECT_EQ(why, r.why) << r.file << ": " << DescribeBmpRefusal(why);
     }
 }
 
