@@ -1,5 +1,6 @@
-// A BMP writer for the tests: every header kind, bit depth and coding the reader accepts, so
-// that fixtures are made in code. Hostile files are made by patching the bytes it writes.
+// A BMP writer: every header kind, bit depth and coding the reader accepts, so that the tests'
+// fixtures are made in code (hostile files by patching the bytes it writes), and the 24-bit
+// files of the samples and of the demo's copies of other formats.
 #ifndef TESTS_BMPWRITER_H
 #define TESTS_BMPWRITER_H
 
