@@ -45,34 +45,96 @@ int StatusOf(const ClassCounts& c, int x1, int y1, int x2, int y2) {
     return GRAY;
 }
 
-// A region of the level being built, and where its node goes.
-struct Region {
-    int x1, y1, x2, y2;
-    nodoQuad* parent; // null for the subtree's top
-    int child;
-    ClassCounts counts;
+// How many times the subdivision can halve a region `width` pixels wide before its quadrants
+// are narrower than `narrowest`. A region under two pixels wide is not split: its quadrant would
+// be as wide as itself, so splitting it would never end (only pictures narrower than 16 pixels
+// admit such regions).
+int Depth(int width, int narrowest) {
+    if (width < 2) return 0;
+    int deepest = 0;
+    for (int half : {width / 2, width - width / 2})
+        if (half >= narrowest) deepest = std::max(deepest, 1 + Depth(half, narrowest));
+    return deepest;
+}
+
+// The 2^depth + 1 bounds of [a, b) halved `depth` times, as the subdivision halves it: the
+// regions of level L are the ranges between every 2^(depth - L)-th bound.
+std::vector<int> Halve(int a, int b, int depth) {
+    const int n = 1 << depth;
+    std::vector<int> bounds(size_t(n) + 1);
+    bounds[0] = a;
+    bounds[size_t(n)] = b;
+    for (int step = n; step > 1; step /= 2)
+        for (int i = 0; i < n; i += step)
+            bounds[size_t(i + step / 2)] =
+                bounds[size_t(i)] + (bounds[size_t(i + step)] - bounds[size_t(i)]) / 2;
+    return bounds;
+}
+
+// The class counts of every region the subdivision of one region can make, from one pass over
+// its pixels in memory order. The quadrants of a region tile it exactly, so the finest grid of
+// the deepest level holds everything: a region's counts are the sum of its grid cells, and
+// each level's table is the sum of the next one's blocks of four.
+struct CountPyramid {
+    int depth;
+    std::vector<int> xs, ys;                     // the finest grid's bounds
+    std::vector<std::vector<ClassCounts>> level; // level L: 2^L x 2^L cells, row by row
+
+    CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth_)
+        : depth(depth_), xs(Halve(x1, x2, depth_)), ys(Halve(y1, y2, depth_)),
+          level(size_t(depth_) + 1) {
+        const int n = 1 << depth;
+        std::vector<ClassCounts>& cells = level[size_t(depth)];
+        cells.resize(size_t(n) * size_t(n));
+        for (int j = 0; j < n; j++)
+            for (int y = ys[size_t(j)]; y < ys[size_t(j) + 1]; y++)
+                for (int i = 0; i < n; i++)
+                    if (xs[size_t(i)] < xs[size_t(i) + 1])
+                        CountClasses(source->PixelAt(xs[size_t(i)], y),
+                                     size_t(xs[size_t(i) + 1] - xs[size_t(i)]),
+                                     cells[size_t(j) * size_t(n) + size_t(i)]);
+        for (int l = depth - 1; l >= 0; l--) {
+            const int m = 1 << l;
+            const std::vector<ClassCounts>& finer = level[size_t(l) + 1];
+            level[size_t(l)].resize(size_t(m) * size_t(m));
+            for (int j = 0; j < m; j++)
+                for (int i = 0; i < m; i++) {
+                    ClassCounts& sum = level[size_t(l)][size_t(j) * size_t(m) + size_t(i)];
+                    for (int q = 0; q < 4; q++) {
+                        const ClassCounts& c =
+                            finer[size_t(2 * j + q / 2) * size_t(2 * m) + size_t(2 * i + q % 2)];
+                        sum.white += c.white;
+                        sum.red += c.red;
+                        sum.green += c.green;
+                        sum.blue += c.blue;
+                    }
+                }
+        }
+    }
+
+    // The region of level `l` at column `i` and row `j` of that level's table.
+    int X1(int l, int i) const { return xs[size_t(i) << (depth - l)]; }
+    int X2(int l, int i) const { return xs[size_t(i + 1) << (depth - l)]; }
+    int Y1(int l, int j) const { return ys[size_t(j) << (depth - l)]; }
+    int Y2(int l, int j) const { return ys[size_t(j + 1) << (depth - l)]; }
+    const ClassCounts& Counts(int l, int i, int j) const {
+        return level[size_t(l)][(size_t(j) << l) + size_t(i)];
+    }
 };
 
-// Counts the pixels of all the regions of one level in a single pass in memory order. The
-// regions of a level come from halving the same ranges, so the rows of two regions are either
-// the same or apart (halving a single row also makes an empty range): each band of regions
-// with the same rows is read row by row, each row across the band's regions.
-void CountLevel(ImageClass* source, std::vector<Region>& level) {
-    std::sort(level.begin(), level.end(), [](const Region& a, const Region& b) {
-        if (a.y1 != b.y1) return a.y1 < b.y1;
-        return a.y2 != b.y2 ? a.y2 < b.y2 : a.x1 < b.x1;
-    });
-    for (size_t first = 0, end; first < level.size(); first = end) {
-        const Region& band = level[first];
-        for (end = first + 1; end < level.size(); end++)
-            if (level[end].y1 != band.y1 || level[end].y2 != band.y2) break;
-        for (int y = band.y1; y < band.y2; y++)
-            for (size_t i = first; i < end; i++) {
-                Region& r = level[i];
-                if (r.x1 < r.x2)
-                    CountClasses(source->PixelAt(r.x1, y), size_t(r.x2 - r.x1), r.counts);
-            }
+// The node of the region at (`i`, `j`) of level `l` and its subtree, in the rules' order: a
+// mixed region at least two pixels wide has the quadrants lower left, lower right, upper left
+// and upper right as children, but for those narrower than `narrowest`.
+nodoQuad* Build(const CountPyramid& p, int l, int i, int j, int narrowest) {
+    int x1 = p.X1(l, i), y1 = p.Y1(l, j), x2 = p.X2(l, i), y2 = p.Y2(l, j);
+    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(p.Counts(l, i, j), x1, y1, x2, y2));
+    if (node->getStatus() != GRAY || x2 - x1 < 2 || l == p.depth) return node;
+    for (int q = 0; q < 4; q++) {
+        int ci = 2 * i + q % 2, cj = 2 * j + q / 2;
+        if (p.X2(l + 1, ci) - p.X1(l + 1, ci) >= narrowest)
+            node->setFilho(q, Build(p, l + 1, ci, cj, narrowest));
     }
+    return node;
 }
 
 } // namespace
@@ -101,38 +163,14 @@ int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
 }
 
 // The subtree of a region as the rules define it: a region narrower than an eighth of the
-// picture has no node; a mixed one has the quadrants lower left, lower right, upper left and
-// upper right as children. It is built a level at a time so that each level's pixels are read
-// in one pass in memory order; the tree is the same whatever the order of reading.
+// picture has no node; a mixed one has its quadrants as children. The counts of every region
+// come from a single pass over the region's pixels; the tree is the same whatever the order of
+// reading.
 nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
     const int narrowest = source->SizeX() / 8;
     if (x2 - x1 < narrowest) return nullptr;
-    nodoQuad* top = nullptr;
-    std::vector<Region> level = {{x1, y1, x2, y2, nullptr, 0, {}}}, next;
-    while (!level.empty()) {
-        CountLevel(source, level);
-        next.clear();
-        for (const Region& r : level) {
-            nodoQuad* node =
-                new nodoQuad(r.x1, r.y1, r.x2, r.y2, StatusOf(r.counts, r.x1, r.y1, r.x2, r.y2));
-            if (r.parent != nullptr)
-                r.parent->setFilho(r.child, node);
-            else
-                top = node;
-            // A region under two pixels wide has a quadrant as wide as itself, so splitting it
-            // would never end; only pictures narrower than 16 pixels admit such regions.
-            if (node->getStatus() != GRAY || r.x2 - r.x1 < 2) continue;
-            int xm = r.x1 + (r.x2 - r.x1) / 2, ym = r.y1 + (r.y2 - r.y1) / 2;
-            const Region quadrants[4] = {{r.x1, r.y1, xm, ym, node, 0, {}},
-                                         {xm, r.y1, r.x2, ym, node, 1, {}},
-                                         {r.x1, ym, xm, r.y2, node, 2, {}},
-                                         {xm, ym, r.x2, r.y2, node, 3, {}}};
-            for (const Region& q : quadrants)
-                if (q.x2 - q.x1 >= narrowest) next.push_back(q);
-        }
-        level.swap(next);
-    }
-    return top;
+    CountPyramid counts(source, x1, y1, x2, y2, Depth(x2 - x1, narrowest));
+    return Build(counts, 0, 0, 0, narrowest);
 }
 
 void quadTree::Caminha() {

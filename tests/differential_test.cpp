@@ -155,23 +155,31 @@ TEST(Differential, TreesFramesAndDiagrams) {
     }
 }
 
-// Every width from 1 to 64 at heights 1 to 3: widths under 16 admit one-pixel-wide regions,
-// and flat pictures have regions of no height. Mixed pictures make the deepest trees.
+// Every width from 1 to 64 at heights 1 to 3, and 17 to 23 (where level-4 regions reach the
+// width limit) at taller heights: widths under 16 admit one-pixel-wide regions, flat pictures
+// have regions of no height, and odd halvings give quadrants of two widths. Mixed pictures make
+// the deepest trees.
 TEST(Differential, NarrowAndFlatPictures) {
     std::mt19937 rng(4);
+    std::vector<std::pair<int, int>> sizes;
     for (int w = 1; w <= 64; w++)
         for (int h = 1; h <= 3; h++)
-            for (bool black : {true, false}) {
-                Picture p = black ? Picture(w, h, kBlack) : RandomPicture(rng, w, h);
-                Img img(p);
-                quadTree t(&img.image, &img.image);
-                std::unique_ptr<QuadNode> model = BuildTree(p);
-                ASSERT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
-                t.Caminha();
-                DrawFrames(p, model.get());
-                ASSERT_EQ(Difference(p, PictureOf(w, h, img.image.GetImagePtr())), "")
-                    << w << " x " << h;
-            }
+            sizes.push_back({w, h});
+    for (int w = 17; w <= 23; w++)
+        for (int h : {4, 7, 16, 17, 23, 31, 45})
+            sizes.push_back({w, h});
+    for (auto [w, h] : sizes)
+        for (bool black : {true, false}) {
+            Picture p = black ? Picture(w, h, kBlack) : RandomPicture(rng, w, h);
+            Img img(p);
+            quadTree t(&img.image, &img.image);
+            std::unique_ptr<QuadNode> model = BuildTree(p);
+            ASSERT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
+            t.Caminha();
+            DrawFrames(p, model.get());
+            ASSERT_EQ(Difference(p, PictureOf(w, h, img.image.GetImagePtr())), "")
+                << w << " x " << h;
+        }
 }
 
 // The application's two images for one test, released afterwards as the program never does.
