@@ -1,11 +1,18 @@
-// Pixel classes: the per-pixel tests and the counting loops, portable and AVX2.
+// Pixel classes: the per-pixel tests, and the counting loops for each path with the choice
+// between them. The vector loops count whole steps of pixels and the portable loop the rest.
 #include "PixelClasses.h"
 
 #include "ImageClassNEW.h"
 
+#include <initializer_list>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define PIXELCLASSES_AVX2 1
+#define PIXELCLASSES_X86 1
+#endif
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#define PIXELCLASSES_NEON 1
 #endif
 
 namespace {
@@ -14,29 +21,52 @@ namespace {
 // exactly as the decimal luminance does.
 const int kWhiteAbove100 = 25000;
 const unsigned char kFullAbove = 250;
+const int kFlushEvery = 255; // steps before 8-bit lane counters could overflow
 
-} // namespace
-
-void CountClassesPortable(const unsigned char* rgb, size_t n, ClassCounts& counts) {
-    for (size_t i = 0; i < n; i++, rgb += 3) {
-        unsigned r = rgb[0], g = rgb[1], b = rgb[2];
-        if (ImageClass::Luminance100(r, g, b) > kWhiteAbove100)
-            counts.white++;
-        else if (r > kFullAbove)
-            counts.red++;
-        else if (g > kFullAbove)
-            counts.green++;
-        else if (b > kFullAbove)
-            counts.blue++;
+// Branch-free and with one counter a class, so that the compiler vectorises it (with LD3 on
+// ARM64, with byte shuffles where x86 has SSSE3); rows are split so that the 32-bit counters
+// cannot overflow.
+__attribute__((always_inline)) inline void CountLoop(const unsigned char* rgb, size_t n,
+                                                     ClassCounts& counts) {
+    const size_t kChunk = size_t(1) << 30;
+    for (size_t start = 0; start < n; start += kChunk) {
+        size_t end = n - start < kChunk ? n : start + kChunk;
+        uint32_t white = 0, red = 0, green = 0, blue = 0;
+        for (size_t i = start; i < end; i++) {
+            unsigned r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+            unsigned w = ImageClass::Luminance100(r, g, b) > kWhiteAbove100;
+            unsigned fr = r > kFullAbove, fg = g > kFullAbove, fb = b > kFullAbove;
+            white += w;
+            red += fr & ~w;
+            green += fg & ~(w | fr);
+            blue += fb & ~(w | fr | fg);
+        }
+        counts.white += white;
+        counts.red += red;
+        counts.green += green;
+        counts.blue += blue;
     }
 }
 
-#ifdef PIXELCLASSES_AVX2
-namespace {
+void CountPortable(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+    CountLoop(rgb, n, counts);
+}
+
+#ifdef PIXELCLASSES_X86
+// The portable loop again, for x86 CPUs with SSSE3 but no AVX2: the compiler needs SSSE3's byte
+// shuffle to vectorise it. Returns how many pixels it counted: all.
+__attribute__((target("ssse3"))) size_t CountSsse3(const unsigned char* rgb, size_t n,
+                                                   ClassCounts& counts) {
+    CountLoop(rgb, n, counts);
+    return n;
+}
+
+// Prefetching this far ahead hides the memory's latency, which the hardware prefetcher alone
+// leaves exposed on some CPUs (an Intel Xeon ran the loop at 40 % of its in-cache speed).
+const int kPrefetchAhead = 4096;
 
 const int kGroup = 16;        // pixels in one 48-byte group
-const int kStep = 2 * kGroup; // pixels a step: one group in each 128-bit half of a register
-const int kFlushEvery = 255;  // steps before the 8-bit lane counters could overflow
+const int kStep = 2 * kGroup; // AVX2: pixels a step, one group in each 128-bit half
 
 // Shuffle masks that gather one channel of a group's 16 pixels from its three 16-byte chunks:
 // byte i of the result takes channel c of pixel i from chunk k when that byte lies in the
@@ -88,15 +118,17 @@ __attribute__((target("avx2"))) uint64_t SumBytes(__m256i v) {
     return uint64_t(_mm_cvtsi128_si64(t)) + uint64_t(_mm_extract_epi64(t, 1));
 }
 
-// Counts whole steps of 32 pixels; returns how many pixels it counted. Each class's counter is
-// a byte per lane, bumped by subtracting the all-ones mask, and summed before it can wrap.
-__attribute__((target("avx2"))) size_t CountClassesAvx2(const unsigned char* rgb, size_t n,
-                                                        ClassCounts& counts) {
+// 32 pixels a step: nine byte shuffles gather the channels, one 16-bit multiply-add pair gives
+// the luminance, and each class's counter is a byte per lane, bumped by subtracting the
+// all-ones mask and summed before it can wrap. Returns how many pixels it counted.
+__attribute__((target("avx2"))) size_t CountAvx2(const unsigned char* rgb, size_t n,
+                                                 ClassCounts& counts) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i white = zero, red = zero, green = zero, blue = zero;
     size_t done = 0;
     int steps = 0;
     for (; done + kStep <= n; done += kStep, rgb += 3 * kStep) {
+        _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead, _MM_HINT_T0);
         const __m128i* q = reinterpret_cast<const __m128i*>(rgb);
         __m256i chunk[3];
         for (int k = 0; k < 3; k++)
@@ -122,17 +154,196 @@ __attribute__((target("avx2"))) size_t CountClassesAvx2(const unsigned char* rgb
     return done;
 }
 
-} // namespace
+const int kWideStep = 64; // AVX-512: pixels a step, 192 bytes in three registers
+
+// Byte permutations that lay 32 pixels of 96 bytes (at offset 0 of two registers, or 32 of the
+// next two) as (R, G) pairs and as (B, 0) pairs, the inputs of the 16-bit multiply-adds.
+struct Pairs {
+    alignas(64) unsigned char rg[2][64];
+    alignas(64) unsigned char b[2][64];
+    Pairs() {
+        for (int half = 0; half < 2; half++)
+            for (int j = 0; j < 64; j++) {
+                int at = 3 * (j / 2) + 32 * half;
+                rg[half][j] = static_cast<unsigned char>(at + j % 2);
+                b[half][j] = static_cast<unsigned char>(j % 2 == 0 ? at + 2 : 0);
+            }
+    }
+};
+const Pairs kPairs;
+const uint64_t kEvenBits = 0x5555555555555555ull;
+
+#define PIXELCLASSES_AVX512 "avx512f,avx512bw,avx512vbmi,bmi,bmi2,popcnt"
+
+// The 64-bit masks of 32 pixels' classes in the pixels' order: white, and which of R, G and B
+// are above 250. `half` picks the pair of registers and their offset.
+struct Masks {
+    uint64_t white, r, g, b;
+};
+
+__attribute__((target(PIXELCLASSES_AVX512), always_inline)) inline void
+HalfMasks(__m512i lo, __m512i hi, int half, Masks& m, int shift) {
+    const __m512i rgIndex = _mm512_load_si512(kPairs.rg[half]);
+    const __m512i bIndex = _mm512_load_si512(kPairs.b[half]);
+    const __m512i rgWeights = _mm512_set1_epi16(59 << 8 | 30);
+    const __m512i bWeights = _mm512_set1_epi16(11);
+    const __m512i full = _mm512_set1_epi8(char(kFullAbove));
+    __m512i rg = _mm512_permutex2var_epi8(lo, rgIndex, hi);
+    __m512i b = _mm512_maskz_permutex2var_epi8(__mmask64(kEvenBits), lo, bIndex, hi);
+    __m512i luminance =
+        _mm512_add_epi16(_mm512_maddubs_epi16(rg, rgWeights), _mm512_maddubs_epi16(b, bWeights));
+    uint64_t white =
+        _cvtmask32_u32(_mm512_cmpgt_epi16_mask(luminance, _mm512_set1_epi16(kWhiteAbove100)));
+    uint64_t rgFull = _cvtmask64_u64(_mm512_cmpgt_epu8_mask(rg, full));
+    uint64_t bFull = _cvtmask64_u64(_mm512_cmpgt_epu8_mask(b, full));
+    m.white |= white << shift;
+    m.r |= _pext_u64(rgFull, kEvenBits) << shift;
+    m.g |= _pext_u64(rgFull, ~kEvenBits) << shift;
+    m.b |= _pext_u64(bFull, kEvenBits) << shift;
+}
+
+// 64 pixels a step: four byte permutations lay them out as (R, G) and (B, 0) pairs for two
+// 16-bit multiply-adds, comparisons give one bit a pixel, and population counts count them.
+__attribute__((target(PIXELCLASSES_AVX512))) size_t CountAvx512(const unsigned char* rgb, size_t n,
+                                                                ClassCounts& counts) {
+    uint64_t white = 0, red = 0, green = 0, blue = 0;
+    size_t done = 0;
+    for (; done + kWideStep <= n; done += kWideStep, rgb += 3 * kWideStep) {
+        for (int line = 0; line < 3 * kWideStep; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead + line, _MM_HINT_T0);
+        __m512i a = _mm512_loadu_si512(rgb);
+        __m512i b = _mm512_loadu_si512(rgb + 64);
+        __m512i c = _mm512_loadu_si512(rgb + 128);
+        Masks m{0, 0, 0, 0};
+        HalfMasks(a, b, 0, m, 0);
+        HalfMasks(b, c, 1, m, 32);
+        white += uint64_t(_mm_popcnt_u64(m.white));
+        red += uint64_t(_mm_popcnt_u64(m.r & ~m.white));
+        green += uint64_t(_mm_popcnt_u64(m.g & ~(m.white | m.r)));
+        blue += uint64_t(_mm_popcnt_u64(m.b & ~(m.white | m.r | m.g)));
+    }
+    counts.white += white;
+    counts.red += red;
+    counts.green += green;
+    counts.blue += blue;
+    return done;
+}
 #endif
 
-void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts) {
-#ifdef PIXELCLASSES_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        size_t done = CountClassesAvx2(rgb, n, counts);
-        rgb += 3 * done;
-        n -= done;
+#ifdef PIXELCLASSES_NEON
+const int kNeonStep = 16; // pixels a step: VLD3 splits 48 bytes into R, G and B
+
+uint64_t SumBytes(uint8x16_t v) {
+    return vaddlvq_u8(v);
+}
+
+// 16 pixels a step: the channels come apart as they are loaded, the luminance is two widening
+// multiply-accumulate chains, and each class's counter is a byte per lane, summed before it can
+// wrap. Returns how many pixels it counted.
+size_t CountNeon(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+    const uint8x16_t above = vdupq_n_u8(kFullAbove);
+    const uint16x8_t limit = vdupq_n_u16(kWhiteAbove100);
+    uint8x16_t white = vdupq_n_u8(0), red = white, green = white, blue = white;
+    size_t done = 0;
+    int steps = 0;
+    for (; done + kNeonStep <= n; done += kNeonStep, rgb += 3 * kNeonStep) {
+        uint8x16x3_t p = vld3q_u8(rgb);
+        uint16x8_t lo = vmull_u8(vget_low_u8(p.val[0]), vdup_n_u8(30));
+        uint16x8_t hi = vmull_high_u8(p.val[0], vdupq_n_u8(30));
+        lo = vmlal_u8(lo, vget_low_u8(p.val[1]), vdup_n_u8(59));
+        hi = vmlal_high_u8(hi, p.val[1], vdupq_n_u8(59));
+        lo = vmlal_u8(lo, vget_low_u8(p.val[2]), vdup_n_u8(11));
+        hi = vmlal_high_u8(hi, p.val[2], vdupq_n_u8(11));
+        uint8x16_t w =
+            vcombine_u8(vmovn_u16(vcgtq_u16(lo, limit)), vmovn_u16(vcgtq_u16(hi, limit)));
+        uint8x16_t wr = vorrq_u8(w, vcgtq_u8(p.val[0], above));
+        uint8x16_t wrg = vorrq_u8(wr, vcgtq_u8(p.val[1], above));
+        white = vsubq_u8(white, w);
+        red = vsubq_u8(red, vbicq_u8(wr, w));
+        green = vsubq_u8(green, vbicq_u8(wrg, wr));
+        blue = vsubq_u8(blue, vbicq_u8(vcgtq_u8(p.val[2], above), wrg));
+        if (++steps == kFlushEvery || done + 2 * kNeonStep > n) {
+            counts.white += SumBytes(white);
+            counts.red += SumBytes(red);
+            counts.green += SumBytes(green);
+            counts.blue += SumBytes(blue);
+            white = red = green = blue = vdupq_n_u8(0);
+            steps = 0;
+        }
     }
+    return done;
+}
 #endif
-    CountClassesPortable(rgb, n, counts);
+
+ClassPath& Chosen() {
+    static ClassPath path = FastestClassPath();
+    return path;
+}
+
+} // namespace
+
+bool ClassPathRuns(ClassPath path) {
+    switch (path) {
+    case kClassPortable:
+        return true;
+#ifdef PIXELCLASSES_X86
+    case kClassSsse3:
+        return __builtin_cpu_supports("ssse3");
+    case kClassAvx2:
+        return __builtin_cpu_supports("avx2");
+    case kClassAvx512:
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#endif
+#ifdef PIXELCLASSES_NEON
+    case kClassNeon:
+        return true; // every ARM64 CPU has it
+#endif
+    default:
+        return false;
+    }
+}
+
+ClassPath FastestClassPath() {
+    for (ClassPath p : {kClassAvx512, kClassAvx2, kClassSsse3, kClassNeon})
+        if (ClassPathRuns(p)) return p;
+    return kClassPortable;
+}
+
+const char* ClassPathName(ClassPath path) {
+    static const char* const names[kClassPaths] = {"portable", "SSSE3", "AVX2", "AVX-512", "NEON"};
+    return names[path];
+}
+
+void UseClassPath(ClassPath path) {
+    Chosen() = path;
+}
+
+void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts) {
+    size_t done = 0;
+    switch (path) {
+#ifdef PIXELCLASSES_X86
+    case kClassSsse3:
+        done = CountSsse3(rgb, n, counts);
+        break;
+    case kClassAvx2:
+        done = CountAvx2(rgb, n, counts);
+        break;
+    case kClassAvx512:
+        done = CountAvx512(rgb, n, counts);
+        break;
+#endif
+#ifdef PIXELCLASSES_NEON
+    case kClassNeon:
+        done = CountNeon(rgb, n, counts);
+        break;
+#endif
+    default:
+        break;
+    }
+    CountPortable(rgb + 3 * done, n - done, counts);
+}
+
+void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+    CountClassesWith(Chosen(), rgb, n, counts);
 }

@@ -1,6 +1,8 @@
 // Pixel classes of the segmentation: counts how many pixels of a row are white, red, green or
-// blue. This is the inner loop of the classification, run over every pixel of every region at
-// every level, so it has a vector version for CPUs with AVX2, chosen at run time.
+// blue. This is the inner loop of the tree's one pass over the picture, so it has vector
+// versions, chosen at run time by what the CPU has: AVX-512 (with VBMI), AVX2 and SSSE3 on
+// x86-64, NEON on ARM64, and a portable loop, written for the compiler to vectorise, for the
+// rest.
 #ifndef PIXELCLASSES_H
 #define PIXELCLASSES_H
 
@@ -16,10 +18,23 @@ struct ClassCounts {
     uint64_t blue = 0;
 };
 
-// Adds the classes of the `n` RGB pixels at `rgb` to `counts`.
+// The ways of counting, each for the CPUs that have what it needs.
+enum ClassPath { kClassPortable, kClassSsse3, kClassAvx2, kClassAvx512, kClassNeon };
+const int kClassPaths = 5;
+
+// Adds the classes of the `n` RGB pixels at `rgb` to `counts`, on the fastest path this CPU
+// runs (or the one UseClassPath chose).
 void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts);
 
-// The same, one pixel at a time: what CPUs without AVX2 run, and the ends of rows.
-void CountClassesPortable(const unsigned char* rgb, size_t n, ClassCounts& counts);
+// The same on `path`, which must run on this CPU.
+void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts);
+
+bool ClassPathRuns(ClassPath path);
+ClassPath FastestClassPath();
+const char* ClassPathName(ClassPath path); // "portable", "SSSE3", "AVX2", "AVX-512", "NEON"
+
+// Makes CountClasses take `path` (which must run here) from now on, so that the paths can be
+// measured one against another.
+void UseClassPath(ClassPath path);
 
 #endif

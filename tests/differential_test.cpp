@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -68,26 +69,34 @@ std::string Show(const ClassCounts& c) {
     return s.str();
 }
 
-TEST(Differential, CountsOfRowsOfEveryLength) {
-    std::mt19937 rng(1);
-    for (size_t n = 0; n <= 300; n++) {
-        std::vector<unsigned char> row(3 * n);
-        for (int round = 0; round < 4; round++) {
-            for (unsigned char& b : row)
-                b = Component(rng);
-            ClassCounts fast, portable;
-            CountClasses(row.data(), n, fast);
-            CountClassesPortable(row.data(), n, portable);
-            std::string plain = Show(PlainCounts(row.data(), n));
-            ASSERT_EQ(Show(fast), plain) << n << " pixels";
-            ASSERT_EQ(Show(portable), plain) << n << " pixels";
-        }
+// Every path this CPU runs, on rows of every length up to several of the widest vector steps
+// (so every tail), starting at every offset within a step.
+TEST(Differential, CountsOfRowsOfEveryLengthOnEveryPath) {
+    std::string paths;
+    for (int p = 0; p < kClassPaths; p++) {
+        ClassPath path = ClassPath(p);
+        if (!ClassPathRuns(path)) continue;
+        SCOPED_TRACE(ClassPathName(path));
+        paths += std::string(paths.empty() ? "" : ", ") + ClassPathName(path);
+        std::mt19937 rng(1);
+        std::vector<unsigned char> row(3 * 400);
+        for (size_t n = 0; n <= 300; n++)
+            for (int round = 0; round < 4; round++) {
+                for (unsigned char& b : row)
+                    b = Component(rng);
+                size_t offset = rng() % 64;
+                ClassCounts counts;
+                CountClassesWith(path, row.data() + 3 * offset, n, counts);
+                ASSERT_EQ(Show(counts), Show(PlainCounts(row.data() + 3 * offset, n)))
+                    << n << " pixels from " << offset;
+            }
+        // Long enough for the vector loops' counters to be summed several times.
+        std::vector<unsigned char> white(3 * 20000, 255);
+        ClassCounts counts;
+        CountClassesWith(path, white.data(), 20000, counts);
+        EXPECT_EQ(counts.white, 20000u);
     }
-    // Long enough for the vector loop's counters to be summed several times.
-    std::vector<unsigned char> row(3 * 20000, 255);
-    ClassCounts fast;
-    CountClasses(row.data(), 20000, fast);
-    EXPECT_EQ(fast.white, 20000u);
+    printf("Paths this CPU runs: %s\n", paths.c_str());
 }
 
 struct Img {
@@ -128,6 +137,28 @@ std::string Printed(quadTree& t) {
     Capture c;
     t.Imprime();
     return c.out.str();
+}
+
+// Whole trees on every path this CPU runs, the chosen one given back afterwards: pictures of
+// odd sizes, so that rows end in every kind of tail.
+TEST(Differential, TreesOnEveryPath) {
+    const ClassPath fastest = FastestClassPath();
+    for (int p = 0; p < kClassPaths; p++) {
+        ClassPath path = ClassPath(p);
+        if (!ClassPathRuns(path)) continue;
+        SCOPED_TRACE(ClassPathName(path));
+        UseClassPath(path);
+        std::mt19937 rng(6);
+        for (int round = 0; round < 40; round++) {
+            int w = 1 + int(rng() % 260), h = 1 + int(rng() % 90);
+            Picture picture = RandomPicture(rng, w, h);
+            Img img(picture);
+            quadTree t(&img.image, &img.image);
+            std::unique_ptr<QuadNode> model = BuildTree(picture);
+            ASSERT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
+        }
+    }
+    UseClassPath(fastest);
 }
 
 // Whole trees, of pictures of every shape from one pixel to wider than the canvas: the listing,
