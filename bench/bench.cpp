@@ -6,7 +6,9 @@
 #include "BmpWriter.h"
 #include "ImageClassNEW.h"
 #include "ImageTest.h"
+#include "PixelClasses.h"
 #include "Quadtree.h"
+#include "StreamLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -167,9 +169,14 @@ BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBmp8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBmpRle8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A w x h image: all black, or the blocky colours.
+// A w x h image, all black or the blocky colours, in memory taken as the reader takes a
+// picture's.
 ImageClass* MakeImage(int w, int h, bool blocks) {
-    ImageClass* img = new ImageClass(w, h);
+    ImageClass* img = new ImageClass();
+    img->pixels = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
+    img->pixels->sizeX = w;
+    img->pixels->sizeY = h;
+    img->pixels->data = FreshMemory(size_t(w) * h * 3);
     unsigned char* p = img->GetImagePtr();
     if (!blocks) {
         memset(p, 0, size_t(w) * h * 3);
@@ -183,30 +190,29 @@ ImageClass* MakeImage(int w, int h, bool blocks) {
     return img;
 }
 
-// Pixels a tree's construction reads: every node's region.
-int64_t PixelsRead(nodoQuad* n) {
-    if (n == nullptr) return 0;
-    int64_t sum = int64_t(n->x2 - n->x1) * (n->y2 - n->y1);
-    for (int i = 0; i < 4; i++)
-        sum += PixelsRead(n->getFilho(i));
-    return sum;
+// The 8192 x 8192 pictures, all black and blocky, made once: every benchmark of the tree and of
+// its floor reads the same memory, so that where the system placed it (huge pages or not)
+// weighs on all alike.
+ImageClass* BigPicture(bool blocks) {
+    static ImageClass* black = MakeImage(kBig, kBig, false);
+    static ImageClass* blocky = MakeImage(kBig, kBig, true);
+    return blocks ? blocky : black;
 }
 
-void BuildTree(benchmark::State& state, bool blocks) {
-    ImageClass* img = MakeImage(kBig, kBig, blocks);
-    int64_t read = 0;
+// The tree of an 8192 x 8192 picture on `path`, the fastest path this CPU runs unless given.
+void BuildTree(benchmark::State& state, bool blocks, int path = -1) {
+    ImageClass* img = BigPicture(blocks);
+    const ClassPath fastest = FastestClassPath();
+    UseClassPath(path >= 0 ? ClassPath(path) : fastest);
     for (auto _ : state) {
         quadTree t(img, img);
-        read = PixelsRead(t.root);
         benchmark::DoNotOptimize(t.root);
     }
-    state.SetBytesProcessed(state.iterations() * read * 3);
-    state.counters["passes"] = double(read) / (double(kBig) * kBig);
-    img->Delete();
-    delete img;
+    UseClassPath(fastest);
+    state.SetBytesProcessed(state.iterations() * int64_t(kBig) * kBig * 3);
 }
 
-// All black: every region of the four levels is mixed and read again below.
+// All black: every region of the four levels is mixed.
 void BM_BuildTree(benchmark::State& state) {
     BuildTree(state, false);
 }
@@ -214,27 +220,61 @@ void BM_BuildTreeBlocks(benchmark::State& state) {
     BuildTree(state, true);
 }
 
-// The floor of the construction: the black tree's passes over the same bytes, only read.
-void BM_StreamRead(benchmark::State& state) {
-    const int passes = 4;
+// The floor of the construction: one pass over the same bytes, only read. The pointer goes
+// through an optimisation barrier every pass, so no pass can be folded into another.
+void StreamRead(benchmark::State& state, uint64_t (*sum)(const uint64_t*, size_t)) {
     const size_t bytes = size_t(kBig) * kBig * 3;
-    ImageClass* img = MakeImage(kBig, kBig, false);
-    const uint64_t* words = reinterpret_cast<const uint64_t*>(img->GetImagePtr());
+    const uint64_t* words = reinterpret_cast<const uint64_t*>(BigPicture(true)->GetImagePtr());
     for (auto _ : state) {
-        uint64_t sum = 0;
-        for (int pass = 0; pass < passes; pass++)
-            for (size_t i = 0; i < bytes / 8; i++)
-                sum += words[i];
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(words);
+        benchmark::DoNotOptimize(sum(words, bytes / 8));
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(bytes) * passes);
-    img->Delete();
-    delete img;
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+}
+
+void BM_StreamRead(benchmark::State& state) {
+    StreamRead(state, SumWords);
+}
+void BM_StreamReadNative(benchmark::State& state) {
+    StreamRead(state, SumWordsNative);
 }
 
 BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamReadNative)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildTreeBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The counting loop alone on each path, on a picture that stays in the cache: what each path
+// costs a pixel, apart from memory.
+void CountInCache(benchmark::State& state, ClassPath path) {
+    const int w = 1024, h = 32; // 96 KiB
+    ImageClass* img = MakeImage(w, h, true);
+    for (auto _ : state) {
+        ClassCounts counts;
+        CountClassesWith(path, img->GetImagePtr(), size_t(w) * h, counts);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
+    img->Delete();
+    delete img;
+}
+
+// Every path this CPU runs, the portable one among them, beside the fastest.
+void RegisterPaths() {
+    for (int p = 0; p < kClassPaths; p++) {
+        ClassPath path = ClassPath(p);
+        if (!ClassPathRuns(path)) continue;
+        std::string name = ClassPathName(path);
+        benchmark::RegisterBenchmark(("BM_BuildTree/" + name).c_str(),
+                                     [p](benchmark::State& s) { BuildTree(s, false, p); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_CountInCache/" + name).c_str(), [path](
+                                                                              benchmark::State& s) {
+            CountInCache(s, path);
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
 
 // Output the listing goes to while it is measured.
 class Discard : public std::streambuf {
@@ -334,4 +374,11 @@ BENCHMARK(BM_KeyQBlocks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterPaths();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
