@@ -1,9 +1,11 @@
 // Pixel classes: the per-pixel tests, and the counting loops for each path with the choice
-// between them. The vector loops count whole steps of pixels and the portable loop the rest.
+// between them. The vector loops count a row in whole steps, its last pixels copied out into a
+// step of their own.
 #include "PixelClasses.h"
 
 #include "ImageClassNEW.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -54,11 +56,10 @@ void CountPortable(const unsigned char* rgb, size_t n, ClassCounts& counts) {
 
 #ifdef PIXELCLASSES_X86
 // The portable loop again, for x86 CPUs with SSSE3 but no AVX2: the compiler needs SSSE3's byte
-// shuffle to vectorise it. Returns how many pixels it counted: all.
-__attribute__((target("ssse3"))) size_t CountSsse3(const unsigned char* rgb, size_t n,
-                                                   ClassCounts& counts) {
+// shuffle to vectorise it.
+__attribute__((target("ssse3"))) void CountSsse3(const unsigned char* rgb, size_t n,
+                                                 ClassCounts& counts) {
     CountLoop(rgb, n, counts);
-    return n;
 }
 
 // Prefetching this far ahead hides the memory's latency, which the hardware prefetcher alone
@@ -118,40 +119,56 @@ __attribute__((target("avx2"))) uint64_t SumBytes(__m256i v) {
     return uint64_t(_mm_cvtsi128_si64(t)) + uint64_t(_mm_extract_epi64(t, 1));
 }
 
-// 32 pixels a step: nine byte shuffles gather the channels, one 16-bit multiply-add pair gives
-// the luminance, and each class's counter is a byte per lane, bumped by subtracting the
-// all-ones mask and summed before it can wrap. Returns how many pixels it counted.
-__attribute__((target("avx2"))) size_t CountAvx2(const unsigned char* rgb, size_t n,
-                                                 ClassCounts& counts) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i white = zero, red = zero, green = zero, blue = zero;
+// Each class's counter, a byte per lane: bumped by subtracting the all-ones mask of a step's
+// pixels in the class, and summed before it can wrap.
+struct ByteTally {
+    __m256i white, red, green, blue;
+};
+
+// 32 pixels: nine byte shuffles gather the channels, one 16-bit multiply-add pair gives the
+// luminance.
+__attribute__((target("avx2"), always_inline)) inline void StepAvx2(const unsigned char* rgb,
+                                                                    ByteTally& t) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(rgb);
+    __m256i chunk[3];
+    for (int k = 0; k < 3; k++)
+        chunk[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(q + k)),
+                                           _mm_loadu_si128(q + 3 + k), 1);
+    __m256i r = Channel(chunk, 0), g = Channel(chunk, 1), b = Channel(chunk, 2);
+    __m256i w = White(r, g, b);
+    __m256i wr = _mm256_or_si256(w, Full(r));
+    __m256i wrg = _mm256_or_si256(wr, Full(g));
+    t.white = _mm256_sub_epi8(t.white, w);
+    t.red = _mm256_sub_epi8(t.red, _mm256_andnot_si256(w, wr));
+    t.green = _mm256_sub_epi8(t.green, _mm256_andnot_si256(wr, wrg));
+    t.blue = _mm256_sub_epi8(t.blue, _mm256_andnot_si256(wrg, Full(b)));
+}
+
+__attribute__((target("avx2"))) void Flush(ByteTally& t, ClassCounts& counts) {
+    counts.white += SumBytes(t.white);
+    counts.red += SumBytes(t.red);
+    counts.green += SumBytes(t.green);
+    counts.blue += SumBytes(t.blue);
+    t.white = t.red = t.green = t.blue = _mm256_setzero_si256();
+}
+
+// 32 pixels a step, the last of them copied out with black after them (black is in no class).
+__attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t n,
+                                               ClassCounts& counts) {
+    ByteTally t;
+    t.white = t.red = t.green = t.blue = _mm256_setzero_si256();
     size_t done = 0;
-    int steps = 0;
-    for (; done + kStep <= n; done += kStep, rgb += 3 * kStep) {
+    for (int steps = 1; done + kStep <= n; done += kStep, rgb += 3 * kStep, steps++) {
         _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead, _MM_HINT_T0);
-        const __m128i* q = reinterpret_cast<const __m128i*>(rgb);
-        __m256i chunk[3];
-        for (int k = 0; k < 3; k++)
-            chunk[k] = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(q + k)),
-                                               _mm_loadu_si128(q + 3 + k), 1);
-        __m256i r = Channel(chunk, 0), g = Channel(chunk, 1), b = Channel(chunk, 2);
-        __m256i w = White(r, g, b);
-        __m256i wr = _mm256_or_si256(w, Full(r));
-        __m256i wrg = _mm256_or_si256(wr, Full(g));
-        white = _mm256_sub_epi8(white, w);
-        red = _mm256_sub_epi8(red, _mm256_andnot_si256(w, wr));
-        green = _mm256_sub_epi8(green, _mm256_andnot_si256(wr, wrg));
-        blue = _mm256_sub_epi8(blue, _mm256_andnot_si256(wrg, Full(b)));
-        if (++steps == kFlushEvery || done + 2 * kStep > n) {
-            counts.white += SumBytes(white);
-            counts.red += SumBytes(red);
-            counts.green += SumBytes(green);
-            counts.blue += SumBytes(blue);
-            white = red = green = blue = zero;
-            steps = 0;
-        }
+        StepAvx2(rgb, t);
+        if (steps % kFlushEvery == 0) Flush(t, counts);
     }
-    return done;
+    if (done < n) {
+        unsigned char last[3 * kStep] = {};
+        memcpy(last, rgb, 3 * (n - done));
+        StepAvx2(last, t);
+    }
+    Flush(t, counts);
 }
 
 const int kWideStep = 64; // AVX-512: pixels a step, 192 bytes in three registers
@@ -202,76 +219,97 @@ HalfMasks(__m512i lo, __m512i hi, int half, Masks& m, int shift) {
     m.b |= _pext_u64(bFull, kEvenBits) << shift;
 }
 
-// 64 pixels a step: four byte permutations lay them out as (R, G) and (B, 0) pairs for two
-// 16-bit multiply-adds, comparisons give one bit a pixel, and population counts count them.
-__attribute__((target(PIXELCLASSES_AVX512))) size_t CountAvx512(const unsigned char* rgb, size_t n,
-                                                                ClassCounts& counts) {
-    uint64_t white = 0, red = 0, green = 0, blue = 0;
+// 64 pixels: four byte permutations lay them out as (R, G) and (B, 0) pairs for two 16-bit
+// multiply-adds, comparisons give one bit a pixel, and population counts count them.
+__attribute__((target(PIXELCLASSES_AVX512), always_inline)) inline void
+StepAvx512(const unsigned char* rgb, ClassCounts& counts) {
+    __m512i a = _mm512_loadu_si512(rgb);
+    __m512i b = _mm512_loadu_si512(rgb + 64);
+    __m512i c = _mm512_loadu_si512(rgb + 128);
+    Masks m{0, 0, 0, 0};
+    HalfMasks(a, b, 0, m, 0);
+    HalfMasks(b, c, 1, m, 32);
+    counts.white += uint64_t(_mm_popcnt_u64(m.white));
+    counts.red += uint64_t(_mm_popcnt_u64(m.r & ~m.white));
+    counts.green += uint64_t(_mm_popcnt_u64(m.g & ~(m.white | m.r)));
+    counts.blue += uint64_t(_mm_popcnt_u64(m.b & ~(m.white | m.r | m.g)));
+}
+
+// 64 pixels a step, the last of them copied out with black after them (black is in no class);
+// the counts stay in registers until the end.
+__attribute__((target(PIXELCLASSES_AVX512))) void CountAvx512(const unsigned char* rgb, size_t n,
+                                                              ClassCounts& counts) {
+    ClassCounts local;
     size_t done = 0;
     for (; done + kWideStep <= n; done += kWideStep, rgb += 3 * kWideStep) {
         for (int line = 0; line < 3 * kWideStep; line += 64)
             _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead + line, _MM_HINT_T0);
-        __m512i a = _mm512_loadu_si512(rgb);
-        __m512i b = _mm512_loadu_si512(rgb + 64);
-        __m512i c = _mm512_loadu_si512(rgb + 128);
-        Masks m{0, 0, 0, 0};
-        HalfMasks(a, b, 0, m, 0);
-        HalfMasks(b, c, 1, m, 32);
-        white += uint64_t(_mm_popcnt_u64(m.white));
-        red += uint64_t(_mm_popcnt_u64(m.r & ~m.white));
-        green += uint64_t(_mm_popcnt_u64(m.g & ~(m.white | m.r)));
-        blue += uint64_t(_mm_popcnt_u64(m.b & ~(m.white | m.r | m.g)));
+        StepAvx512(rgb, local);
     }
-    counts.white += white;
-    counts.red += red;
-    counts.green += green;
-    counts.blue += blue;
-    return done;
+    if (done < n) {
+        unsigned char last[3 * kWideStep] = {};
+        memcpy(last, rgb, 3 * (n - done));
+        StepAvx512(last, local);
+    }
+    counts.white += local.white;
+    counts.red += local.red;
+    counts.green += local.green;
+    counts.blue += local.blue;
 }
 #endif
 
 #ifdef PIXELCLASSES_NEON
 const int kNeonStep = 16; // pixels a step: VLD3 splits 48 bytes into R, G and B
 
-uint64_t SumBytes(uint8x16_t v) {
-    return vaddlvq_u8(v);
-}
+struct ByteTally {
+    uint8x16_t white, red, green, blue;
+};
 
-// 16 pixels a step: the channels come apart as they are loaded, the luminance is two widening
-// multiply-accumulate chains, and each class's counter is a byte per lane, summed before it can
-// wrap. Returns how many pixels it counted.
-size_t CountNeon(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+// 16 pixels: the channels come apart as they are loaded, and the luminance is two widening
+// multiply-accumulate chains.
+inline void StepNeon(const unsigned char* rgb, ByteTally& t) {
     const uint8x16_t above = vdupq_n_u8(kFullAbove);
     const uint16x8_t limit = vdupq_n_u16(kWhiteAbove100);
-    uint8x16_t white = vdupq_n_u8(0), red = white, green = white, blue = white;
+    uint8x16x3_t p = vld3q_u8(rgb);
+    uint16x8_t lo = vmull_u8(vget_low_u8(p.val[0]), vdup_n_u8(30));
+    uint16x8_t hi = vmull_high_u8(p.val[0], vdupq_n_u8(30));
+    lo = vmlal_u8(lo, vget_low_u8(p.val[1]), vdup_n_u8(59));
+    hi = vmlal_high_u8(hi, p.val[1], vdupq_n_u8(59));
+    lo = vmlal_u8(lo, vget_low_u8(p.val[2]), vdup_n_u8(11));
+    hi = vmlal_high_u8(hi, p.val[2], vdupq_n_u8(11));
+    uint8x16_t w = vcombine_u8(vmovn_u16(vcgtq_u16(lo, limit)), vmovn_u16(vcgtq_u16(hi, limit)));
+    uint8x16_t wr = vorrq_u8(w, vcgtq_u8(p.val[0], above));
+    uint8x16_t wrg = vorrq_u8(wr, vcgtq_u8(p.val[1], above));
+    t.white = vsubq_u8(t.white, w);
+    t.red = vsubq_u8(t.red, vbicq_u8(wr, w));
+    t.green = vsubq_u8(t.green, vbicq_u8(wrg, wr));
+    t.blue = vsubq_u8(t.blue, vbicq_u8(vcgtq_u8(p.val[2], above), wrg));
+}
+
+void Flush(ByteTally& t, ClassCounts& counts) {
+    counts.white += vaddlvq_u8(t.white);
+    counts.red += vaddlvq_u8(t.red);
+    counts.green += vaddlvq_u8(t.green);
+    counts.blue += vaddlvq_u8(t.blue);
+    t.white = t.red = t.green = t.blue = vdupq_n_u8(0);
+}
+
+// 16 pixels a step, each class's counter a byte per lane, summed before it can wrap; the last
+// step's pixels are copied out with black after them (black is in no class).
+void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+    ByteTally t;
+    t.white = t.red = t.green = t.blue = vdupq_n_u8(0);
     size_t done = 0;
-    int steps = 0;
-    for (; done + kNeonStep <= n; done += kNeonStep, rgb += 3 * kNeonStep) {
-        uint8x16x3_t p = vld3q_u8(rgb);
-        uint16x8_t lo = vmull_u8(vget_low_u8(p.val[0]), vdup_n_u8(30));
-        uint16x8_t hi = vmull_high_u8(p.val[0], vdupq_n_u8(30));
-        lo = vmlal_u8(lo, vget_low_u8(p.val[1]), vdup_n_u8(59));
-        hi = vmlal_high_u8(hi, p.val[1], vdupq_n_u8(59));
-        lo = vmlal_u8(lo, vget_low_u8(p.val[2]), vdup_n_u8(11));
-        hi = vmlal_high_u8(hi, p.val[2], vdupq_n_u8(11));
-        uint8x16_t w =
-            vcombine_u8(vmovn_u16(vcgtq_u16(lo, limit)), vmovn_u16(vcgtq_u16(hi, limit)));
-        uint8x16_t wr = vorrq_u8(w, vcgtq_u8(p.val[0], above));
-        uint8x16_t wrg = vorrq_u8(wr, vcgtq_u8(p.val[1], above));
-        white = vsubq_u8(white, w);
-        red = vsubq_u8(red, vbicq_u8(wr, w));
-        green = vsubq_u8(green, vbicq_u8(wrg, wr));
-        blue = vsubq_u8(blue, vbicq_u8(vcgtq_u8(p.val[2], above), wrg));
-        if (++steps == kFlushEvery || done + 2 * kNeonStep > n) {
-            counts.white += SumBytes(white);
-            counts.red += SumBytes(red);
-            counts.green += SumBytes(green);
-            counts.blue += SumBytes(blue);
-            white = red = green = blue = vdupq_n_u8(0);
-            steps = 0;
-        }
+    for (int steps = 1; done + kNeonStep <= n; done += kNeonStep, rgb += 3 * kNeonStep, steps++) {
+        StepNeon(rgb, t);
+        if (steps % kFlushEvery == 0) Flush(t, counts);
     }
-    return done;
+    if (done < n) {
+        unsigned char last[3 * kNeonStep] = {};
+        memcpy(last, rgb, 3 * (n - done));
+        StepNeon(last, t);
+    }
+    Flush(t, counts);
 }
 #endif
 
@@ -320,28 +358,27 @@ void UseClassPath(ClassPath path) {
 }
 
 void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts) {
-    size_t done = 0;
     switch (path) {
 #ifdef PIXELCLASSES_X86
     case kClassSsse3:
-        done = CountSsse3(rgb, n, counts);
+        CountSsse3(rgb, n, counts);
         break;
     case kClassAvx2:
-        done = CountAvx2(rgb, n, counts);
+        CountAvx2(rgb, n, counts);
         break;
     case kClassAvx512:
-        done = CountAvx512(rgb, n, counts);
+        CountAvx512(rgb, n, counts);
         break;
 #endif
 #ifdef PIXELCLASSES_NEON
     case kClassNeon:
-        done = CountNeon(rgb, n, counts);
+        CountNeon(rgb, n, counts);
         break;
 #endif
     default:
+        CountPortable(rgb, n, counts);
         break;
     }
-    CountPortable(rgb + 3 * done, n - done, counts);
 }
 
 void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts) {
