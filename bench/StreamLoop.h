@@ -8,8 +8,18 @@
 #include <cstdint>
 
 static inline uint64_t SumLoop(const uint64_t* words, size_t n) {
+    const size_t kLine = 8, kAhead = 4096 / 8; // a cache line a step, 4 KiB ahead
+    uint64_t line[kLine] = {};
+    size_t i = 0;
+    for (; i + kLine <= n; i += kLine) {
+        __builtin_prefetch(words + i + kAhead);
+        for (size_t k = 0; k < kLine; k++)
+            line[k] += words[i + k];
+    }
     uint64_t sum = 0;
-    for (size_t i = 0; i < n; i++)
+    for (size_t k = 0; k < kLine; k++)
+        sum += line[k];
+    for (; i < n; i++)
         sum += words[i];
     return sum;
 }
