@@ -5,6 +5,7 @@
 
 #include "ImageClassNEW.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -158,10 +159,13 @@ __attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t 
     ByteTally t;
     t.white = t.red = t.green = t.blue = _mm256_setzero_si256();
     size_t done = 0;
-    for (int steps = 1; done + kStep <= n; done += kStep, rgb += 3 * kStep, steps++) {
-        _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead, _MM_HINT_T0);
-        StepAvx2(rgb, t);
-        if (steps % kFlushEvery == 0) Flush(t, counts);
+    while (done + kStep <= n) {
+        size_t steps = std::min((n - done) / kStep, size_t(kFlushEvery));
+        for (size_t i = 0; i < steps; i++, done += kStep, rgb += 3 * kStep) {
+            _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead, _MM_HINT_T0);
+            StepAvx2(rgb, t);
+        }
+        Flush(t, counts);
     }
     if (done < n) {
         unsigned char last[3 * kStep] = {};
@@ -300,9 +304,11 @@ void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& counts) {
     ByteTally t;
     t.white = t.red = t.green = t.blue = vdupq_n_u8(0);
     size_t done = 0;
-    for (int steps = 1; done + kNeonStep <= n; done += kNeonStep, rgb += 3 * kNeonStep, steps++) {
-        StepNeon(rgb, t);
-        if (steps % kFlushEvery == 0) Flush(t, counts);
+    while (done + kNeonStep <= n) {
+        size_t steps = std::min((n - done) / kNeonStep, size_t(kFlushEvery));
+        for (size_t i = 0; i < steps; i++, done += kNeonStep, rgb += 3 * kNeonStep)
+            StepNeon(rgb, t);
+        Flush(t, counts);
     }
     if (done < n) {
         unsigned char last[3 * kNeonStep] = {};
