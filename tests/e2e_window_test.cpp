@@ -76,6 +76,7 @@ struct LayoutCase {
     const char* name;
     int width, height;
     std::vector<std::string> options; // toolkit options before the file name
+    const char* file = "picture.bmp";
 };
 
 // GoogleTest names a failing case by its parameter: print its name, not its bytes.
@@ -88,7 +89,7 @@ class WindowLayout : public E2e, public ::testing::WithParamInterface<LayoutCase
 TEST_P(WindowLayout, ShowsPictureAndCanvasOnBlueAtFinalSize) {
     const LayoutCase& c = GetParam();
     Picture picture = Pattern(c.width, c.height);
-    std::string path = dir.File("picture.bmp");
+    std::string path = dir.File(c.file);
     ASSERT_TRUE(WriteFile(path, Bmp24(picture)));
     std::vector<std::string> args = c.options;
     args.push_back(path);
@@ -113,7 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"TallerThanCanvas300x700", 300, 700, {}},
                       LayoutCase{"UnevenWidth301x203", 301, 203, {}},
                       // glutInit must take its options out before the file name is read.
-                      LayoutCase{"AfterGeometryOption", 120, 90, {"-geometry", "200x200+0+0"}}),
+                      LayoutCase{"AfterGeometryOption", 120, 90, {"-geometry", "200x200+0+0"}},
+                      // "ñandú 日本.bmp": on Windows, beyond what the ANSI code page holds.
+                      LayoutCase{"NameInSeveralScripts",
+                                 90,
+                                 60,
+                                 {},
+                                 "\xc3\xb1"
+                                 "and\xc3\xba \xe6\x97\xa5\xe6\x9c\xac.bmp"}),
     [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
 class Samples : public E2e, public ::testing::WithParamInterface<const char*> {};
