@@ -7,12 +7,12 @@
 #include "ImageClassNEW.h"
 #include "ImageTest.h"
 #include "PixelClasses.h"
+#include "PlatformFile.h"
 #include "Quadtree.h"
 #include "StreamLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -140,9 +140,7 @@ BENCHMARK(BM_LoadBmpStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Fresh memory as the reader takes it for its pixels: from malloc, offered huge pages.
 unsigned char* FreshMemory(size_t bytes) {
     unsigned char* p = static_cast<unsigned char*>(malloc(bytes));
-    uintptr_t from = (uintptr_t(p) + 4095) & ~uintptr_t(4095);
-    uintptr_t to = (uintptr_t(p) + bytes) & ~uintptr_t(4095);
-    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    AdviseHugePages(p, bytes);
     return p;
 }
 

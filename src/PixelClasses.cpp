@@ -44,10 +44,7 @@ __attribute__((always_inline)) inline void CountLoop(const unsigned char* rgb, s
             green += fg & ~(w | fr);
             blue += fb & ~(w | fr | fg);
         }
-        counts.white += white;
-        counts.red += red;
-        counts.green += green;
-        counts.blue += blue;
+        counts += ClassCounts{white, red, green, blue};
     }
 }
 
@@ -255,10 +252,7 @@ __attribute__((target(PIXELCLASSES_AVX512))) void CountAvx512(const unsigned cha
         memcpy(last, rgb, 3 * (n - done));
         StepAvx512(last, local);
     }
-    counts.white += local.white;
-    counts.red += local.red;
-    counts.green += local.green;
-    counts.blue += local.blue;
+    counts += local;
 }
 #endif
 

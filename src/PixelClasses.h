@@ -16,6 +16,14 @@ struct ClassCounts {
     uint64_t red = 0;
     uint64_t green = 0;
     uint64_t blue = 0;
+
+    ClassCounts& operator+=(const ClassCounts& o) {
+        white += o.white;
+        red += o.red;
+        green += o.green;
+        blue += o.blue;
+        return *this;
+    }
 };
 
 // The ways of counting, each for the CPUs that have what it needs.

@@ -60,14 +60,13 @@ int Depth(int width, int narrowest) {
 // The 2^depth + 1 bounds of [a, b) halved `depth` times, as the subdivision halves it: the
 // regions of level L are the ranges between every 2^(depth - L)-th bound.
 std::vector<int> Halve(int a, int b, int depth) {
-    const int n = 1 << depth;
-    std::vector<int> bounds(size_t(n) + 1);
+    const size_t n = size_t(1) << depth;
+    std::vector<int> bounds(n + 1);
     bounds[0] = a;
-    bounds[size_t(n)] = b;
-    for (int step = n; step > 1; step /= 2)
-        for (int i = 0; i < n; i += step)
-            bounds[size_t(i + step / 2)] =
-                bounds[size_t(i)] + (bounds[size_t(i + step)] - bounds[size_t(i)]) / 2;
+    bounds[n] = b;
+    for (size_t step = n; step > 1; step /= 2)
+        for (size_t i = 0; i < n; i += step)
+            bounds[i + step / 2] = bounds[i] + (bounds[i + step] - bounds[i]) / 2;
     return bounds;
 }
 
@@ -83,33 +82,34 @@ struct CountPyramid {
     CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth_)
         : depth(depth_), xs(Halve(x1, x2, depth_)), ys(Halve(y1, y2, depth_)),
           level(size_t(depth_) + 1) {
-        const int n = 1 << depth;
+        CountCells(source);
+        for (int l = depth - 1; l >= 0; l--)
+            SumLevel(l);
+    }
+
+    // The finest grid, row by row and each row's cells left to right.
+    void CountCells(ImageClass* source) {
+        const size_t n = size_t(1) << depth;
         std::vector<ClassCounts>& cells = level[size_t(depth)];
-        cells.resize(size_t(n) * size_t(n));
-        for (int j = 0; j < n; j++)
-            for (int y = ys[size_t(j)]; y < ys[size_t(j) + 1]; y++)
-                for (int i = 0; i < n; i++)
-                    if (xs[size_t(i)] < xs[size_t(i) + 1])
-                        CountClasses(source->PixelAt(xs[size_t(i)], y),
-                                     size_t(xs[size_t(i) + 1] - xs[size_t(i)]),
-                                     cells[size_t(j) * size_t(n) + size_t(i)]);
-        for (int l = depth - 1; l >= 0; l--) {
-            const int m = 1 << l;
-            const std::vector<ClassCounts>& finer = level[size_t(l) + 1];
-            level[size_t(l)].resize(size_t(m) * size_t(m));
-            for (int j = 0; j < m; j++)
-                for (int i = 0; i < m; i++) {
-                    ClassCounts& sum = level[size_t(l)][size_t(j) * size_t(m) + size_t(i)];
-                    for (int q = 0; q < 4; q++) {
-                        const ClassCounts& c =
-                            finer[size_t(2 * j + q / 2) * size_t(2 * m) + size_t(2 * i + q % 2)];
-                        sum.white += c.white;
-                        sum.red += c.red;
-                        sum.green += c.green;
-                        sum.blue += c.blue;
-                    }
-                }
-        }
+        cells.resize(n * n);
+        for (size_t j = 0; j < n; j++)
+            for (int y = ys[j]; y < ys[j + 1]; y++)
+                for (size_t i = 0; i < n; i++)
+                    if (xs[i] < xs[i + 1])
+                        CountClasses(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]),
+                                     cells[j * n + i]);
+    }
+
+    // Level `l` from level l + 1: each cell the sum of its four quadrants.
+    void SumLevel(int l) {
+        const size_t m = size_t(1) << l;
+        const std::vector<ClassCounts>& finer = level[size_t(l) + 1];
+        std::vector<ClassCounts>& cells = level[size_t(l)];
+        cells.resize(m * m);
+        for (size_t j = 0; j < m; j++)
+            for (size_t i = 0; i < m; i++)
+                for (size_t q = 0; q < 4; q++)
+                    cells[j * m + i] += finer[(2 * j + q / 2) * 2 * m + 2 * i + q % 2];
     }
 
     // The region of level `l` at column `i` and row `j` of that level's table.
