@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define BMPREADER_SSSE3 1
 #endif
@@ -591,7 +591,10 @@ const char* DescribeBmpRefusal(BmpRefusal why) {
     case kBmpUnknownCoding:
         return "it is a BMP file with a compression the program does not read";
     case kBmpTooManyPixels:
-        return "it is a BMP file of more than 2^30 pixels (1,073,741,824), the program's limit";
+        if (kWideAddresses)
+            return "it is a BMP file of more than 2^30 pixels (1,073,741,824), the program's limit";
+        return "it is a BMP file of more than 2^28 pixels (268,435,456), the program's limit on a "
+               "32-bit system";
     case kBmpSparseRle:
         return "it is a run-length coded BMP file with more than 128 pixels per byte of data, "
                "the program's limit for pictures of over 65,536 pixels";

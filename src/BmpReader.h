@@ -12,9 +12,13 @@ struct PixelRecord {
     unsigned char* data; // sizeX * sizeY * 3 bytes, from malloc
 };
 
-// Largest picture the reader accepts, in pixels (3 bytes each once decoded): 2^30 pixels,
-// 3 GiB of pixel data, e.g. 32768 x 32768.
-constexpr uint64_t kMaxBmpPixels = uint64_t(1) << 30;
+// Largest picture the reader accepts, in pixels (3 bytes each once decoded). With a 64-bit
+// address space, 2^30 pixels: 3 GiB of pixel data, e.g. 32768 x 32768. A 32-bit system gives a
+// process 2 to 3 GiB of address space in all, in pieces, so there 2^28 pixels: 768 MiB, e.g.
+// 16384 x 16384. Either way every byte count of a picture fits in a size_t with room to spare.
+constexpr bool kWideAddresses = sizeof(void*) >= 8;
+constexpr uint64_t kMaxBmpPixels = uint64_t(1) << (kWideAddresses ? 30 : 28);
+static_assert(kMaxBmpPixels * 4 - 1 <= SIZE_MAX, "a picture's bytes must fit in a size_t");
 
 // An RLE picture may hold at most this many pixels per byte of its compressed data, or
 // kRleFreePixels, whichever is larger. A run code of two bytes paints at most 255 pixels, so

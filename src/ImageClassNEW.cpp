@@ -4,6 +4,7 @@
 #include "GlHeaders.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -13,9 +14,10 @@ namespace {
 const unsigned char kWhite = 255;
 
 // A white w x h record from the C allocator, as the loader's records are; null if w or h is
-// negative or the memory is not there.
+// negative, its bytes cannot be counted in a size_t (a 32-bit system's, which w x h x 3 can
+// exceed), or the memory is not there.
 PixelRecord* NewWhiteRecord(int w, int h) {
-    if (w < 0 || h < 0) return nullptr;
+    if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) * 3 > SIZE_MAX) return nullptr;
     size_t bytes = size_t(w) * size_t(h) * 3;
     PixelRecord* rec = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
     if (rec == nullptr) return nullptr;

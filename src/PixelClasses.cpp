@@ -9,13 +9,24 @@
 #include <cstring>
 #include <initializer_list>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The x86 paths use 64-bit instructions (popcnt, pext, 64-bit lane moves): x86-64 only; a 32-bit
+// x86 build counts with the portable loop.
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define PIXELCLASSES_X86 1
 #endif
+// Every ARM64 CPU has NEON. Debian's 32-bit ARM baseline does not promise it (a Raspberry Pi 1
+// lacks it), so there the NEON loop is built for it alone and taken only when the kernel says
+// the CPU has it.
 #if defined(__aarch64__)
 #include <arm_neon.h>
 #define PIXELCLASSES_NEON 1
+#define NEON_TARGET
+#elif defined(__arm__) && defined(__ARM_FP)
+#include <arm_neon.h>
+#include <sys/auxv.h>
+#define PIXELCLASSES_NEON 1
+#define NEON_TARGET __attribute__((target("fpu=neon")))
 #endif
 
 namespace {
@@ -263,9 +274,11 @@ struct ByteTally {
     uint8x16_t white, red, green, blue;
 };
 
+// Only intrinsics that 32-bit ARM has too; on ARM64 the compiler fuses the halves' widening
+// multiplies into UMULL2 and UMLAL2 all the same.
 // 16 pixels: the channels come apart as they are loaded, and the luminance is two widening
 // multiply-accumulate chains.
-inline void StepNeon(const unsigned char* rgb, ByteTally& t) {
+NEON_TARGET inline void StepNeon(const unsigned char* rgb, ByteTally& t) {
     const uint8x16_t above = vdupq_n_u8(kFullAbove);
     const uint16x8_t limit = vdupq_n_u16(kWhiteAbove100);
     uint8x16x3_t p = vld3q_u8(rgb);
@@ -284,17 +297,24 @@ inline void StepNeon(const unsigned char* rgb, ByteTally& t) {
     t.blue = vsubq_u8(t.blue, vbicq_u8(vcgtq_u8(p.val[2], above), wrg));
 }
 
-void Flush(ByteTally& t, ClassCounts& counts) {
-    counts.white += vaddlvq_u8(t.white);
-    counts.red += vaddlvq_u8(t.red);
-    counts.green += vaddlvq_u8(t.green);
-    counts.blue += vaddlvq_u8(t.blue);
+// The sum of the 16 byte counters, by pairwise widening adds (ARM64's one-instruction sum across
+// a vector is not in 32-bit ARM).
+NEON_TARGET uint64_t SumBytes(uint8x16_t v) {
+    uint64x2_t s = vpaddlq_u32(vpaddlq_u16(vpaddlq_u8(v)));
+    return vgetq_lane_u64(s, 0) + vgetq_lane_u64(s, 1);
+}
+
+NEON_TARGET void Flush(ByteTally& t, ClassCounts& counts) {
+    counts.white += SumBytes(t.white);
+    counts.red += SumBytes(t.red);
+    counts.green += SumBytes(t.green);
+    counts.blue += SumBytes(t.blue);
     t.white = t.red = t.green = t.blue = vdupq_n_u8(0);
 }
 
 // 16 pixels a step, each class's counter a byte per lane, summed before it can wrap; the last
 // step's pixels are copied out with black after them (black is in no class).
-void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+NEON_TARGET void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& counts) {
     ByteTally t;
     t.white = t.red = t.green = t.blue = vdupq_n_u8(0);
     size_t done = 0;
@@ -333,9 +353,12 @@ bool ClassPathRuns(ClassPath path) {
         return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
                __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #endif
-#ifdef PIXELCLASSES_NEON
+#if defined(PIXELCLASSES_NEON) && defined(__aarch64__)
     case kClassNeon:
-        return true; // every ARM64 CPU has it
+        return true;
+#elif defined(PIXELCLASSES_NEON)
+    case kClassNeon:
+        return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
 #endif
     default:
         return false;

@@ -458,7 +458,7 @@ std::vector<Hostile> HostileFiles() {
         {"pixels past the end", Patch32(plain, kOffBitsAt, uint32_t(plain.size())), kBmpTruncated},
         {"pixels far past the end", Patch32(plain, kOffBitsAt, 0xFFFFFFFF), kBmpTruncated},
         {"OS/2 Huffman", Encode(os2), kBmpHuffman},
-        {"RLE bomb", RleBomb(30000, 30000), kBmpSparseRle},
+        {"RLE bomb", RleBomb(16000, 16000), kBmpSparseRle},
     };
 }
 

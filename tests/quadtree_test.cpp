@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -303,9 +303,10 @@ TEST(QuadTree, DiagramLeavesGapsForMissingChildren) {
 
 namespace {
 
-#if defined(_WIN32)
+#if !defined(__linux__)
 TEST(QuadTree, CountsPastTwoToThe32Pixels) {
-    GTEST_SKIP() << "needs 12 GiB of address space mapped onto a few pages, done with POSIX mmap";
+    GTEST_SKIP() << "needs 12 GiB of address space mapped onto a few pages, done with Linux's "
+                    "memfd_create and mmap";
 }
 #elif !defined(__SANITIZE_ADDRESS__)
 // 65536 x 65537 pixels, 2^32 + 2^16 of them, in 12 GiB of address space backed by a few
@@ -313,6 +314,9 @@ TEST(QuadTree, CountsPastTwoToThe32Pixels) {
 // The white share is 2^32 / (2^32 + 2^16), above 95 %; counters or an area that wrapped at
 // 2^32 would see a share of 0.
 TEST(QuadTree, CountsPastTwoToThe32Pixels) {
+    if (sizeof(void*) < 8)
+        GTEST_SKIP() << "a 32-bit address space cannot hold 2^32 pixels; the reader's limit there "
+                        "is 2^28";
     const int w = 65536, h = 65537;
     const size_t row = size_t(w) * 3; // 48 pages: rows start on page boundaries
     const int rowsPerBlock = 16;
