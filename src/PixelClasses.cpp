@@ -72,8 +72,15 @@ __attribute__((target("ssse3"))) void CountSsse3(const unsigned char* rgb, size_
 }
 
 // Prefetching this far ahead hides the memory's latency, which the hardware prefetcher alone
-// leaves exposed on some CPUs (an Intel Xeon ran the loop at 40 % of its in-cache speed).
-const int kPrefetchAhead = 4096;
+// leaves exposed on some CPUs (an Intel Xeon ran the loop at 40 % of its in-cache speed). A row's
+// prefetches run on into the next rows, but never past `end`, the end of the pixel array: a
+// pointer formed beyond it would be undefined.
+const size_t kPrefetchAhead = 4096;
+
+inline void PrefetchWithin(const unsigned char* at, size_t ahead, const unsigned char* end) {
+    if (size_t(end - at) > kPrefetchAhead + ahead)
+        _mm_prefetch(reinterpret_cast<const char*>(at + kPrefetchAhead + ahead), _MM_HINT_T0);
+}
 
 const int kGroup = 16;        // pixels in one 48-byte group
 const int kStep = 2 * kGroup; // AVX2: pixels a step, one group in each 128-bit half
@@ -163,14 +170,14 @@ __attribute__((target("avx2"))) void Flush(ByteTally& t, ClassCounts& counts) {
 
 // 32 pixels a step, the last of them copied out with black after them (black is in no class).
 __attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t n,
-                                               ClassCounts& counts) {
+                                               const unsigned char* end, ClassCounts& counts) {
     ByteTally t;
     t.white = t.red = t.green = t.blue = _mm256_setzero_si256();
     size_t done = 0;
     while (done + kStep <= n) {
         size_t steps = std::min((n - done) / kStep, size_t(kFlushEvery));
         for (size_t i = 0; i < steps; i++, done += kStep, rgb += 3 * kStep) {
-            _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead, _MM_HINT_T0);
+            PrefetchWithin(rgb, 0, end);
             StepAvx2(rgb, t);
         }
         Flush(t, counts);
@@ -249,13 +256,13 @@ StepAvx512(const unsigned char* rgb, ClassCounts& counts) {
 
 // 64 pixels a step, the last of them copied out with black after them (black is in no class);
 // the counts stay in registers until the end.
-__attribute__((target(PIXELCLASSES_AVX512))) void CountAvx512(const unsigned char* rgb, size_t n,
-                                                              ClassCounts& counts) {
+__attribute__((target(PIXELCLASSES_AVX512))) void
+CountAvx512(const unsigned char* rgb, size_t n, const unsigned char* end, ClassCounts& counts) {
     ClassCounts local;
     size_t done = 0;
     for (; done + kWideStep <= n; done += kWideStep, rgb += 3 * kWideStep) {
-        for (int line = 0; line < 3 * kWideStep; line += 64)
-            _mm_prefetch(reinterpret_cast<const char*>(rgb) + kPrefetchAhead + line, _MM_HINT_T0);
+        for (size_t line = 0; line < 3 * kWideStep; line += 64)
+            PrefetchWithin(rgb, line, end);
         StepAvx512(rgb, local);
     }
     if (done < n) {
@@ -283,11 +290,11 @@ NEON_TARGET inline void StepNeon(const unsigned char* rgb, ByteTally& t) {
     const uint16x8_t limit = vdupq_n_u16(kWhiteAbove100);
     uint8x16x3_t p = vld3q_u8(rgb);
     uint16x8_t lo = vmull_u8(vget_low_u8(p.val[0]), vdup_n_u8(30));
-    uint16x8_t hi = vmull_high_u8(p.val[0], vdupq_n_u8(30));
+    uint16x8_t hi = vmull_u8(vget_high_u8(p.val[0]), vdup_n_u8(30));
     lo = vmlal_u8(lo, vget_low_u8(p.val[1]), vdup_n_u8(59));
-    hi = vmlal_high_u8(hi, p.val[1], vdupq_n_u8(59));
+    hi = vmlal_u8(hi, vget_high_u8(p.val[1]), vdup_n_u8(59));
     lo = vmlal_u8(lo, vget_low_u8(p.val[2]), vdup_n_u8(11));
-    hi = vmlal_high_u8(hi, p.val[2], vdupq_n_u8(11));
+    hi = vmlal_u8(hi, vget_high_u8(p.val[2]), vdup_n_u8(11));
     uint8x16_t w = vcombine_u8(vmovn_u16(vcgtq_u16(lo, limit)), vmovn_u16(vcgtq_u16(hi, limit)));
     uint8x16_t wr = vorrq_u8(w, vcgtq_u8(p.val[0], above));
     uint8x16_t wrg = vorrq_u8(wr, vcgtq_u8(p.val[1], above));
@@ -380,17 +387,19 @@ void UseClassPath(ClassPath path) {
     Chosen() = path;
 }
 
-void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts) {
+void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
+                      const unsigned char* end) {
+    if (end == nullptr) end = rgb + 3 * n;
     switch (path) {
 #ifdef PIXELCLASSES_X86
     case kClassSsse3:
         CountSsse3(rgb, n, counts);
         break;
     case kClassAvx2:
-        CountAvx2(rgb, n, counts);
+        CountAvx2(rgb, n, end, counts);
         break;
     case kClassAvx512:
-        CountAvx512(rgb, n, counts);
+        CountAvx512(rgb, n, end, counts);
         break;
 #endif
 #ifdef PIXELCLASSES_NEON
@@ -404,6 +413,7 @@ void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassC
     }
 }
 
-void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts) {
-    CountClassesWith(Chosen(), rgb, n, counts);
+void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts,
+                  const unsigned char* end) {
+    CountClassesWith(Chosen(), rgb, n, counts, end);
 }

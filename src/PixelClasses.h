@@ -31,11 +31,14 @@ enum ClassPath { kClassPortable, kClassSsse3, kClassAvx2, kClassAvx512, kClassNe
 const int kClassPaths = 5;
 
 // Adds the classes of the `n` RGB pixels at `rgb` to `counts`, on the fastest path this CPU
-// runs (or the one UseClassPath chose).
-void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts);
+// runs (or the one UseClassPath chose). The paths may prefetch the bytes after the pixels up to
+// `end`, the end of the array that holds them (null: the pixels' own end), and never past it.
+void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts,
+                  const unsigned char* end = nullptr);
 
 // The same on `path`, which must run on this CPU.
-void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts);
+void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
+                      const unsigned char* end = nullptr);
 
 bool ClassPathRuns(ClassPath path);
 ClassPath FastestClassPath();

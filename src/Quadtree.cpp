@@ -90,6 +90,7 @@ struct CountPyramid {
     // The finest grid, row by row and each row's cells left to right.
     void CountCells(ImageClass* source) {
         const size_t n = size_t(1) << depth;
+        const unsigned char* end = source->PixelAt(0, source->SizeY());
         std::vector<ClassCounts>& cells = level[size_t(depth)];
         cells.resize(n * n);
         for (size_t j = 0; j < n; j++)
@@ -97,7 +98,7 @@ struct CountPyramid {
                 for (size_t i = 0; i < n; i++)
                     if (xs[i] < xs[i + 1])
                         CountClasses(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]),
-                                     cells[j * n + i]);
+                                     cells[j * n + i], end);
     }
 
     // Level `l` from level l + 1: each cell the sum of its four quadrants.
@@ -157,8 +158,9 @@ void quadTree::Libera(nodoQuad* node) {
 
 int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
     ClassCounts c;
+    const unsigned char* end = source->PixelAt(0, source->SizeY());
     for (int y = y1; y < y2 && x1 < x2; y++)
-        CountClasses(source->PixelAt(x1, y), size_t(x2 - x1), c);
+        CountClasses(source->PixelAt(x1, y), size_t(x2 - x1), c, end);
     return StatusOf(c, x1, y1, x2, y2);
 }
 
