@@ -124,8 +124,21 @@ void DesenhaArvore() {
 
 // The benchmark and the fuzz targets link the commands without the entry point.
 #ifndef QUADTREE_NO_MAIN
+namespace {
+
+// Memory that runs out later, while `q` builds a tree, ends the program as at start-up, with
+// status 1 and nothing more printed (every line of a listing is flushed as it is written),
+// instead of an uncaught exception's abort. Without the exit handlers, which could ask for
+// memory again.
+void OutOfMemory() {
+    std::_Exit(1);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const char* const title = "Quadtree - Pressione 'q' para testar...";
+    std::set_new_handler(OutOfMemory);
     PlatformArguments(&argc, &argv);
     glutInit(&argc, argv);
     // Standard output carries only the quadtree listing, so the usage goes to standard error.
