@@ -1,6 +1,7 @@
 // The demo's front door: quadtree-prepare on pictures of every format it converts (the copy read
 // back through the program's reader), on each kind of file it refuses (one line naming the file
-// and saying why), and scripts/demo itself, without a display, showing a PNG and a JPEG.
+// and saying why), and scripts/demo itself, without a display, showing a PNG and a JPEG; and
+// neither leaving anything behind when the copy cannot be written.
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Picture.h"
@@ -27,7 +28,14 @@
 
 namespace {
 
-const double kPatience = 60; // seconds; the demo builds (nothing, here) before it runs
+const double kPatience = 60; // seconds; the demo checks its packages before it runs
+// This build's folder, which the demo runs as it is instead of building build/.
+const std::string kBuildDir = std::filesystem::path(QUADTREE_PREPARE).parent_path().string();
+// Runs a program with a limit on the size of the files it writes, smaller than any copy here.
+const char* const kPrlimit = "/usr/bin/prlimit";
+const char* const kFileSizeLimit = "--fsize=65536";
+const std::string kCannotWrite =
+    "its BMP copy cannot be written in the temporary folder: file too large";
 const std::string kHalvesListing = "GRAY  \n-WHITE \n-RED   \n-WHITE \n-RED   \n";
 
 // White and pure red halves: the picture the README's listing describes.
@@ -154,6 +162,15 @@ Picture ReadBack(const std::string& path) {
     return p;
 }
 
+// The names in `folder`, where nothing should be left.
+std::vector<std::string> Left(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code e;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, e))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
 std::vector<std::string> Lines(const std::string& s) {
     std::vector<std::string> lines;
     for (size_t at = 0, end; at < s.size(); at = end + 1) {
@@ -273,6 +290,22 @@ TEST_F(Prepare, ReadableBmpIsShownAsItIs) {
     EXPECT_EQ(run.ExitCode(), 0);
     EXPECT_EQ(run.Stdout(), path + "\n");
     EXPECT_EQ(run.Stderr(), "");
+}
+
+// A copy that cannot be written, past a file-size limit, is removed with its folder, and the line
+// says why.
+TEST_F(Prepare, CopyThatCannotBeWrittenLeavesNothing) {
+    if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit << " to limit file sizes";
+    std::string tmp = dir.File("tmp"), path = dir.File("halves.png");
+    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    ASSERT_TRUE(WritePngFile(path, Halves(640, 480)));
+    run.environment = {"TMPDIR=" + tmp};
+    ASSERT_TRUE(run.Start(kPrlimit, {kFileSizeLimit, QUADTREE_PREPARE, path}, "")) << run.error;
+    ASSERT_TRUE(run.WaitExit(kPatience));
+    EXPECT_EQ(run.ExitCode(), 1) << run.Describe();
+    EXPECT_EQ(run.Stdout(), "");
+    EXPECT_EQ(run.Stderr(), "demo: " + path + ": " + kCannotWrite + "\n");
+    EXPECT_EQ(Left(tmp), std::vector<std::string>{});
 }
 
 struct RefusalCase {
@@ -395,6 +428,7 @@ TEST(Demo, ShowsPngAndJpegWithoutADisplay) {
     for (const char* name : {"halves.png", "halves.jpg"}) {
         SCOPED_TRACE(name);
         ProgramRun run;
+        run.environment = {"QUADTREE_BUILD_DIR=" + kBuildDir};
         ASSERT_TRUE(run.Start(QUADTREE_DEMO, {dir.File(name)}, "")) << run.error;
         ASSERT_TRUE(run.WaitExit(kPatience * 2)) << run.Stderr();
         EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
@@ -407,10 +441,52 @@ TEST(Demo, ShowsPngAndJpegWithoutADisplay) {
         EXPECT_FALSE(std::filesystem::exists(copy)) << copy << " is left behind";
     }
     ProgramRun run;
+    run.environment = {"QUADTREE_BUILD_DIR=" + kBuildDir};
     ASSERT_TRUE(run.Start(QUADTREE_DEMO, {dir.File("none.png")}, "")) << run.error;
     ASSERT_TRUE(run.WaitExit(kPatience * 2));
     EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.Stderr(), "demo: " + dir.File("none.png") + ": it does not exist\n");
+}
+
+// scripts/demo on a PNG whose copy fails, ending with status 1 and nothing left in the temporary
+// folder: written past a file-size limit, it says why; and by a quadtree-prepare killed halfway
+// through it (a stand-in that starts a copy, then dies as a killed program does), it still
+// removes what was written.
+TEST(Demo, CopyThatFailsLeavesNothing) {
+    if (access(kPrlimit, X_OK) != 0) GTEST_SKIP() << "no " << kPrlimit << " to limit file sizes";
+    TempDir dir;
+    ASSERT_TRUE(dir.Create());
+    const std::string picture = dir.File("halves.png"), standIn = dir.File("killed");
+    ASSERT_TRUE(WritePngFile(picture, Halves(640, 480)));
+    ASSERT_TRUE(std::filesystem::create_directory(standIn));
+    const std::string script = "#!/bin/sh\n"
+                               "folder=$(mktemp -d \"$TMPDIR/quadtree-copy-XXXXXX\")\n"
+                               "printf BM >\"$folder/halves.bmp\"\n"
+                               "kill -KILL $$\n";
+    ASSERT_TRUE(WriteFile(standIn + "/quadtree-prepare", Bytes(script.begin(), script.end())));
+    std::filesystem::permissions(standIn + "/quadtree-prepare", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const struct {
+        const char* name;
+        std::string build;
+        std::string why; // the line, if any
+    } cases[] = {
+        {"past a file-size limit", kBuildDir, "demo: " + picture + ": " + kCannotWrite + "\n"},
+        {"killed halfway", standIn, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tmp = dir.File("tmp");
+        ASSERT_TRUE(std::filesystem::create_directory(tmp));
+        ProgramRun run;
+        run.environment = {"QUADTREE_BUILD_DIR=" + c.build, "TMPDIR=" + tmp};
+        ASSERT_TRUE(run.Start(kPrlimit, {kFileSizeLimit, QUADTREE_DEMO, picture}, "")) << run.error;
+        ASSERT_TRUE(run.WaitExit(kPatience * 2)) << run.Stderr();
+        EXPECT_EQ(run.ExitCode(), 1) << run.Describe();
+        EXPECT_EQ(run.Stdout(), "");
+        EXPECT_EQ(run.Stderr(), c.why);
+        EXPECT_EQ(Left(tmp), std::vector<std::string>{});
+        std::filesystem::remove_all(tmp);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // quadtree-prepare, the demo's front door. Given any picture, it prints the path of a BMP file
 // the program shows: the picture itself when the program reads it, or, for a PNG, JPEG, GIF, TGA
-// or PNM picture, a 24-bit BMP copy in a new temporary folder, which it says on standard error.
+// or PNM picture, a 24-bit BMP copy in a new temporary folder, which it says on standard error
+// (a copy that cannot be written is removed with its folder).
 // A picture that cannot be shown gets one line on standard error naming the file and saying why,
 // and the exit status 1. Whether a BMP file is read is the reader's own decision.
 // Usage: quadtree-prepare PICTURE
@@ -11,7 +12,11 @@
 #include "stb_image.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +93,19 @@ std::string CopyPath(const std::string& name) {
     return folder + "/" + stem + ".bmp";
 }
 
+// Removes the copy at `path`, whatever part of it was written, and its folder.
+void RemoveCopy(const std::string& path) {
+    remove(path.c_str());
+    rmdir(path.substr(0, path.find_last_of('/')).c_str());
+}
+
+// Why the system refused, as part of a sentence: "no space left on device".
+std::string SystemReason(int error) {
+    std::string why = strerror(error);
+    if (!why.empty()) why[0] = char(tolower(static_cast<unsigned char>(why[0])));
+    return why;
+}
+
 // Channel c of a pixel of `channels` (grey, grey and alpha, RGB or RGBA), composed onto white.
 unsigned char OnWhite(const unsigned char* in, int channels, int c) {
     unsigned v = channels <= 2 ? in[0] : in[c];
@@ -143,10 +161,16 @@ int Convert(const std::string& name, Kind kind) {
                                 "stb_image, takes at most " + DecoderLimit(kind));
     if (reason == "outofmem") return Refuse(name, "there is not the memory to convert it");
     if (pixels == nullptr) return Refuse(name, It(kind) + ", but a damaged one");
+    errno = 0;
     std::string copy = CopyPath(name);
     bool ok = !copy.empty() && WriteBmp24(copy, pixels, w, h, channels);
+    const int error = errno;
     stbi_image_free(pixels);
-    if (!ok) return Refuse(name, "its BMP copy cannot be written in the temporary folder");
+    if (!ok) {
+        if (!copy.empty()) RemoveCopy(copy);
+        return Refuse(name, "its BMP copy cannot be written in the temporary folder" +
+                                (error != 0 ? ": " + SystemReason(error) : ""));
+    }
     fprintf(stderr, "demo: %s is %s; showing a 24-bit BMP copy of it: %s\n", name.c_str(),
             KindName(kind), copy.c_str());
     printf("%s\n", copy.c_str());
@@ -160,6 +184,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s PICTURE\n", argv[0]);
         return 2;
     }
+    // Past a file-size limit, writing then fails with a reason, and the copy is removed, where
+    // by default the signal would end the program with the copy half-written.
+    signal(SIGXFSZ, SIG_IGN);
     const std::string name = argv[1];
     const BmpRefusal why = CheckBmpFile(name.c_str());
     switch (why) {
