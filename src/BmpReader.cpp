@@ -57,6 +57,7 @@ public:
     size_t capacity = 0;
     uint64_t start = 0;
     size_t length = 0;
+    bool noMemory = false; // the window could not be had: the file itself may be fine
 
     ~Source() { free(window); }
 
@@ -78,6 +79,7 @@ private:
             window = static_cast<unsigned char*>(malloc(capacity));
             if (window == nullptr) {
                 capacity = length = 0;
+                noMemory = true;
                 return nullptr;
             }
         }
@@ -489,6 +491,7 @@ unsigned char* NewPixels(size_t bytes, bool zeroed) {
 PixelRecord* Decode(Source& src, bool decode, BmpRefusal* why) {
     Layout l;
     *why = ReadLayout(src, l);
+    if (src.noMemory) *why = kBmpNoMemory;
     if (*why != kBmpRead || !decode) return nullptr;
     src.readBlock = kReadBlock;
     *why = kBmpNoMemory;
@@ -502,6 +505,8 @@ PixelRecord* Decode(Source& src, bool decode, BmpRefusal* why) {
     if (rec->data != nullptr) {
         bool ok = l.coding == kRaw ? DecodeRaw(src, l, rec->data) : DecodeRle(src, l, rec->data);
         *why = ok ? kBmpRead : kBmpUnreadable; // a file cut short while it was read
+        // The RLE decoder keeps what it has when its bytes stop coming, so ask the window too.
+        if (src.noMemory) *why = kBmpNoMemory;
     }
     if (*why != kBmpRead) {
         free(rec->data);
@@ -550,9 +555,9 @@ PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size, BmpRefusal* why)
     return Decode(src, true, why);
 }
 
-PixelRecord* auxDIBImageLoadA(const char* name) {
-    BmpRefusal why;
-    return ReadFile(name, true, &why);
+PixelRecord* auxDIBImageLoadA(const char* name, BmpRefusal* why) {
+    BmpRefusal ignored;
+    return ReadFile(name, true, why != nullptr ? why : &ignored);
 }
 
 BmpRefusal CheckBmpFile(const char* name) {

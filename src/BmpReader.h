@@ -46,8 +46,9 @@ enum BmpRefusal {
     kBmpNoMemory,      // the memory for the pixels is not there
 };
 
-// Reads the BMP file `name`; null when the file cannot be opened or decoded.
-PixelRecord* auxDIBImageLoadA(const char* name);
+// Reads the BMP file `name`; null when the file cannot be opened or decoded, and then, when
+// `why` is given, the reason in it.
+PixelRecord* auxDIBImageLoadA(const char* name, BmpRefusal* why = nullptr);
 
 // The reader's decision on `name`, made as auxDIBImageLoadA makes it, from the headers alone:
 // it reads no more of the file than those and allocates nothing for the pixels.

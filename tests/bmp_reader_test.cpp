@@ -537,6 +537,65 @@ TEST(BmpReader, FuzzFindingsAreSurvived) {
     EXPECT_GT(files, 0);
 }
 
+// A valid file whose read window (256 KiB) cannot be had is refused for want of memory, not as
+// one that cannot be read or is cut short. The 32-bit picture's file is larger than its decoded
+// pixels, so the limit lets the pixels through and stops any window that holds the file; the
+// RLE decoder keeps what it has when its bytes stop coming, so it would give a picture cut short.
+TEST(BmpReader, ReadWindowWithoutMemoryIsSaid) {
+    const size_t kLimit = size_t(128) << 10;
+    const Picture big = Varied(200, 200);
+    std::vector<uint32_t> values;
+    for (int y = 0; y < big.height; y++)
+        for (int x = 0; x < big.width; x++) {
+            Rgb c = big.Get(x, y);
+            values.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        }
+    BmpFile deep;
+    deep.width = deep.height = 200;
+    deep.bpp = 32;
+    deep.pixels = PackRows(200, 200, 32, values);
+    // Runs of one pixel, red and blue in turn: more codes than the reads of the headers bring.
+    BmpFile rle;
+    rle.width = 300;
+    rle.height = 1;
+    rle.bpp = 8;
+    rle.compression = 1;
+    rle.palette = {0xFF0000, 0x0000FF};
+    Picture stripes(300, 1, kRed);
+    for (int x = 0; x < 300; x++) {
+        rle.pixels.insert(rle.pixels.end(), {1, uint8_t(x % 2)});
+        if (x % 2 == 1) stripes.Set(x, 0, kBlue);
+    }
+    rle.pixels.insert(rle.pixels.end(), {0, 1});
+    const struct {
+        const char* name;
+        Bytes file;
+        Picture picture;
+    } cases[] = {{"32 bits", Encode(deep), big}, {"RLE8", Encode(rle), stripes}};
+    TempDir dir;
+    ASSERT_TRUE(dir.Create());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.picture.rgb.size(), kLimit); // the pixels themselves are allowed
+        std::string path = dir.File("p.bmp");
+        ASSERT_TRUE(WriteFile(path, c.file));
+        BmpRefusal why = kBmpNoMemory;
+        PixelRecord* rec = auxDIBImageLoadA(path.c_str(), &why);
+        ASSERT_NE(rec, nullptr) << DescribeBmpRefusal(why);
+        EXPECT_EQ(Difference(c.picture, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "");
+        free(rec->data);
+        free(rec);
+        {
+            AllocationLimit limit(kLimit);
+            rec = auxDIBImageLoadA(path.c_str(), &why);
+        }
+        EXPECT_EQ(rec, nullptr);
+        EXPECT_EQ(why, kBmpNoMemory) << DescribeBmpRefusal(why);
+        if (rec != nullptr) free(rec->data);
+        free(rec);
+    }
+}
+
 // Read from a file as from memory, under a name in any script, as the names on Linux are bytes
 // and Windows' narrow names would lose them.
 TEST(BmpReader, FilePathAndMemoryAgree) {
