@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace {
@@ -522,19 +523,60 @@ TEST(BmpReader, SmallSkippingRlePictureIsRead) {
     EXPECT_TRUE(ok);
 }
 
-// Inputs the fuzzer found faults with; each must now be survived.
-TEST(BmpReader, FuzzFindingsAreSurvived) {
+// FNV-1a of a decoded picture's bytes, to pin a picture too large to spell out.
+uint64_t PixelHash(const PixelRecord& rec) {
+    uint64_t h = 0xcbf29ce484222325u;
+    const size_t n = size_t(rec.sizeX) * size_t(rec.sizeY) * 3;
+    for (size_t i = 0; i < n; i++)
+        h = (h ^ rec.data[i]) * 0x100000001b3u;
+    return h;
+}
+
+// What an input the fuzzer found a fault with gives now: a picture of that size and hash, or
+// the refusal.
+struct Finding {
+    const char* file; // in tests/fuzz-findings
+    BmpRefusal why;
+    int width, height;
+    uint64_t hash; // PixelHash of the picture, when read
+};
+
+const Finding kFindings[] = {
+    // RLE4, 9 x 4, four palette entries. Bottom row: a literal (1 2 0 0 0), then a run of 3 1 3
+    // 1 (its fifth pixel past the row, dropped) and a run wholly past it; the next row: 0 1, 0,
+    // a run of 0 to its end; then the file ends within a code, and the rest stays black.
+    {"rle4-run-at-end.bmp", kBmpRead, 9, 4, 0x1b4acade9d663406u},
+};
+
+// Each input the fuzzer found a fault with gives its pinned outcome, and none is left without
+// one.
+TEST(BmpReader, FuzzFindingsGiveTheirPinnedOutcome) {
     namespace fs = std::filesystem;
-    int files = 0;
+    std::set<std::string> pinned;
+    for (const Finding& f : kFindings)
+        pinned.insert(f.file);
+    std::set<std::string> found;
     for (const fs::directory_entry& e : fs::directory_iterator(FUZZ_FINDINGS_DIR)) {
-        std::ifstream in(e.path(), std::ios::binary);
-        Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        PixelRecord* rec = DecodeExact(file);
-        if (rec != nullptr) free(rec->data);
-        free(rec);
-        files++;
+        found.insert(e.path().filename().string());
+        EXPECT_EQ(pinned.count(e.path().filename().string()), 1u)
+            << e.path() << " has no outcome in kFindings";
     }
-    EXPECT_GT(files, 0);
+    for (const Finding& f : kFindings) {
+        SCOPED_TRACE(f.file);
+        ASSERT_EQ(found.count(f.file), 1u) << "not in " << FUZZ_FINDINGS_DIR;
+        std::ifstream in(fs::path(FUZZ_FINDINGS_DIR) / f.file, std::ios::binary);
+        Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        BmpRefusal why = kBmpNoMemory;
+        PixelRecord* rec = DecodeExact(file, &why);
+        EXPECT_EQ(why, f.why) << DescribeBmpRefusal(why);
+        EXPECT_EQ(rec != nullptr, f.why == kBmpRead);
+        if (rec == nullptr) continue;
+        EXPECT_EQ(rec->sizeX, f.width);
+        EXPECT_EQ(rec->sizeY, f.height);
+        EXPECT_EQ(PixelHash(*rec), f.hash) << std::hex << "0x" << PixelHash(*rec);
+        free(rec->data);
+        free(rec);
+    }
 }
 
 // A valid file whose read window (256 KiB) cannot be had is refused for want of memory, not as
