@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cctype>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -69,34 +69,48 @@ std::string Show(const ClassCounts& c) {
     return s.str();
 }
 
-// Every path this CPU runs, on rows of every length up to several of the widest vector steps
-// (so every tail), starting at every offset within a step.
-TEST(Differential, CountsOfRowsOfEveryLengthOnEveryPath) {
-    std::string paths;
-    for (int p = 0; p < kClassPaths; p++) {
-        ClassPath path = ClassPath(p);
-        if (!ClassPathRuns(path)) continue;
-        SCOPED_TRACE(ClassPathName(path));
-        paths += std::string(paths.empty() ? "" : ", ") + ClassPathName(path);
-        std::mt19937 rng(1);
-        std::vector<unsigned char> row(3 * 400);
-        for (size_t n = 0; n <= 300; n++)
-            for (int round = 0; round < 4; round++) {
-                for (unsigned char& b : row)
-                    b = Component(rng);
-                size_t offset = rng() % 64;
-                ClassCounts counts;
-                CountClassesWith(path, row.data() + 3 * offset, n, counts);
-                ASSERT_EQ(Show(counts), Show(PlainCounts(row.data() + 3 * offset, n)))
-                    << n << " pixels from " << offset;
-            }
-        // Long enough for the vector loops' counters to be summed several times.
-        std::vector<unsigned char> white(3 * 20000, 255);
-        ClassCounts counts;
-        CountClassesWith(path, white.data(), 20000, counts);
-        EXPECT_EQ(counts.white, 20000u);
+// Each counting path is a test case of its own, named by the path, so that one this CPU lacks
+// is shown as skipped.
+class OnPath : public ::testing::TestWithParam<int> {
+protected:
+    ClassPath path = ClassPath(GetParam());
+
+    void SetUp() override {
+        if (!ClassPathRuns(path))
+            GTEST_SKIP() << "this CPU cannot run the " << ClassPathName(path) << " path";
     }
-    printf("Paths this CPU runs: %s\n", paths.c_str());
+};
+
+// Test names take letters and digits only: "AVX-512" becomes "AVX512".
+std::string PathTestName(const ::testing::TestParamInfo<int>& p) {
+    std::string name;
+    for (const char* c = ClassPathName(ClassPath(p.param)); *c != '\0'; c++)
+        if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Differential, OnPath, ::testing::Range(0, kClassPaths), PathTestName);
+
+// Rows of every length up to several of the widest vector steps (so every tail), starting at
+// every offset within a step.
+TEST_P(OnPath, CountsOfRowsOfEveryLength) {
+    std::mt19937 rng(1);
+    std::vector<unsigned char> row(3 * 400);
+    for (size_t n = 0; n <= 300; n++)
+        for (int round = 0; round < 4; round++) {
+            for (unsigned char& b : row)
+                b = Component(rng);
+            size_t offset = rng() % 64;
+            ClassCounts counts;
+            CountClassesWith(path, row.data() + 3 * offset, n, counts);
+            ASSERT_EQ(Show(counts), Show(PlainCounts(row.data() + 3 * offset, n)))
+                << n << " pixels from " << offset;
+        }
+    // Long enough for the vector loops' counters to be summed several times.
+    std::vector<unsigned char> white(3 * 20000, 255);
+    ClassCounts counts;
+    CountClassesWith(path, white.data(), 20000, counts);
+    EXPECT_EQ(counts.white, 20000u);
 }
 
 struct Img {
@@ -139,24 +153,20 @@ std::string Printed(quadTree& t) {
     return c.out.str();
 }
 
-// Whole trees on every path this CPU runs, the chosen one given back afterwards: pictures of
-// odd sizes, so that rows end in every kind of tail.
-TEST(Differential, TreesOnEveryPath) {
+// Whole trees on the path, the chosen one given back afterwards: pictures of odd sizes, so that
+// rows end in every kind of tail.
+TEST_P(OnPath, Trees) {
     const ClassPath fastest = FastestClassPath();
-    for (int p = 0; p < kClassPaths; p++) {
-        ClassPath path = ClassPath(p);
-        if (!ClassPathRuns(path)) continue;
-        SCOPED_TRACE(ClassPathName(path));
-        UseClassPath(path);
-        std::mt19937 rng(6);
-        for (int round = 0; round < 40; round++) {
-            int w = 1 + int(rng() % 260), h = 1 + int(rng() % 90);
-            Picture picture = RandomPicture(rng, w, h);
-            Img img(picture);
-            quadTree t(&img.image, &img.image);
-            std::unique_ptr<QuadNode> model = BuildTree(picture);
-            ASSERT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
-        }
+    UseClassPath(path);
+    std::mt19937 rng(6);
+    for (int round = 0; round < 40; round++) {
+        int w = 1 + int(rng() % 260), h = 1 + int(rng() % 90);
+        Picture picture = RandomPicture(rng, w, h);
+        Img img(picture);
+        quadTree t(&img.image, &img.image);
+        std::unique_ptr<QuadNode> model = BuildTree(picture);
+        EXPECT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
+        if (HasFailure()) break;
     }
     UseClassPath(fastest);
 }
