@@ -4,8 +4,8 @@
 // Usage: build/quadtree-bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N] ...
 #include "BmpReader.h"
 #include "BmpWriter.h"
+#include "Commands.h"
 #include "ImageClassNEW.h"
-#include "ImageTest.h"
 #include "PixelClasses.h"
 #include "PlatformFile.h"
 #include "Quadtree.h"
@@ -200,13 +200,11 @@ ImageClass* BigPicture(bool blocks) {
 // The tree of an 8192 x 8192 picture on `path`, the fastest path this CPU runs unless given.
 void BuildTree(benchmark::State& state, bool blocks, int path = -1) {
     ImageClass* img = BigPicture(blocks);
-    const ClassPath fastest = FastestClassPath();
-    UseClassPath(path >= 0 ? ClassPath(path) : fastest);
+    ForcedCpuPath forced(path >= 0 ? CpuPath(path) : FastestCpuPath());
     for (auto _ : state) {
         quadTree t(img, img);
         benchmark::DoNotOptimize(t.root);
     }
-    UseClassPath(fastest);
     state.SetBytesProcessed(state.iterations() * int64_t(kBig) * kBig * 3);
 }
 
@@ -244,7 +242,7 @@ BENCHMARK(BM_BuildTreeBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The counting loop alone on each path, on a picture that stays in the cache: what each path
 // costs a pixel, apart from memory.
-void CountInCache(benchmark::State& state, ClassPath path) {
+void CountInCache(benchmark::State& state, CpuPath path) {
     const int w = 1024, h = 32; // 96 KiB
     ImageClass* img = MakeImage(w, h, true);
     for (auto _ : state) {
@@ -259,10 +257,10 @@ void CountInCache(benchmark::State& state, ClassPath path) {
 
 // Every path this CPU runs, the portable one among them, beside the fastest.
 void RegisterPaths() {
-    for (int p = 0; p < kClassPaths; p++) {
-        ClassPath path = ClassPath(p);
-        if (!ClassPathRuns(path)) continue;
-        std::string name = ClassPathName(path);
+    for (int p = 0; p < kCpuPaths; p++) {
+        CpuPath path = CpuPath(p);
+        if (!CpuPathRuns(path)) continue;
+        std::string name = CpuPathName(path);
         benchmark::RegisterBenchmark(("BM_BuildTree/" + name).c_str(),
                                      [p](benchmark::State& s) { BuildTree(s, false, p); })
             ->Unit(benchmark::kMillisecond)
@@ -281,21 +279,10 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// The application's two images and a tree of the blocky picture, for the drawing steps.
+// The application opened on a picture, for the drawing steps.
 struct App {
-    explicit App(int w, int h, bool blocks) {
-        Image = MakeImage(w, h, blocks);
-        NovaImagem = new ImageClass(1000, 400);
-        NovaImagem->SetPos(0, h + 10);
-    }
-    ~App() {
-        delete QT;
-        QT = nullptr;
-        Image->Delete();
-        NovaImagem->Delete();
-        delete Image;
-        delete NovaImagem;
-    }
+    explicit App(int w, int h, bool blocks) { UsePicture(MakeImage(w, h, blocks)); }
+    ~App() { CloseApplication(); }
 };
 
 void BM_Caminha(benchmark::State& state) {

@@ -64,6 +64,24 @@ Bytes InfoHeader(const BmpFile& f) {
 
 } // namespace
 
+bool WindowsHeader(uint32_t size) {
+    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+void ForEachLayout(const std::vector<uint32_t>& headers, const std::vector<int>& depths,
+                   const std::function<void(BmpFile&)>& make) {
+    for (uint32_t header : headers)
+        for (int bpp : depths)
+            for (bool topDown : {false, true}) {
+                if (topDown && !WindowsHeader(header)) continue;
+                BmpFile f;
+                f.headerSize = header;
+                f.bpp = uint16_t(bpp);
+                f.topDown = topDown;
+                make(f);
+            }
+}
+
 Bytes Encode(const BmpFile& f) {
     Bytes info = InfoHeader(f);
     size_t entry = f.headerSize == 12 ? 3 : 4;

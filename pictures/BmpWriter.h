@@ -1,8 +1,8 @@
 // A BMP writer: every header kind, bit depth and coding the reader accepts, so that the tests'
 // fixtures are made in code (hostile files by patching the bytes it writes), and the 24-bit
 // files of the samples and of the demo's copies of other formats.
-#ifndef TESTS_BMPWRITER_H
-#define TESTS_BMPWRITER_H
+#ifndef PICTURES_BMPWRITER_H
+#define PICTURES_BMPWRITER_H
 
 #include "Picture.h"
 
@@ -31,6 +31,15 @@ struct BmpFile {
 };
 
 Bytes Encode(const BmpFile& f);
+
+// Whether a header of `size` bytes is a Windows one (BITMAPINFOHEADER and its V2 to V5 forms),
+// the kinds that may store rows top-down and give bit fields.
+bool WindowsHeader(uint32_t size);
+
+// Calls `make` with a file for each header size of `headers`, bit depth of `depths` and row
+// order the header allows, those three set and the rest as a new BmpFile has them.
+void ForEachLayout(const std::vector<uint32_t>& headers, const std::vector<int>& depths,
+                   const std::function<void(BmpFile&)>& make);
 
 // Offset of the BITMAPFILEHEADER's pixel-data offset, and of the info header, for patching.
 const size_t kOffBitsAt = 10;

@@ -1,7 +1,7 @@
-// Pictures for the tests: an RGB raster in the image class's layout (bottom row first, three
+// Pictures in code: an RGB raster in the image class's layout (bottom row first, three
 // bytes a pixel, no padding), built and compared independently of the code under test.
-#ifndef TESTS_PICTURE_H
-#define TESTS_PICTURE_H
+#ifndef PICTURES_PICTURE_H
+#define PICTURES_PICTURE_H
 
 #include <cstdint>
 #include <string>

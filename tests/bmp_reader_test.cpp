@@ -56,31 +56,21 @@ std::vector<uint32_t> Colours(int n) {
     return pal;
 }
 
-const uint32_t kHeaders[] = {12, 16, 40, 64, 108, 124};
+const std::vector<uint32_t> kHeaders = {12, 16, 40, 64, 108, 124};
 
 // Every indexed depth under every header kind, with an odd width so that bit packing and row
 // padding both matter; Windows headers also top-down.
 TEST(BmpReader, IndexedPicturesUnderEveryHeader) {
     const int w = 13, h = 5;
-    for (uint32_t header : kHeaders) {
-        for (int bpp : {1, 2, 4, 8}) {
-            for (bool topDown : {false, true}) {
-                bool windows = header == 40 || header >= 108;
-                if (topDown && !windows) continue;
-                BmpFile f;
-                f.headerSize = header;
-                f.width = w;
-                f.height = h;
-                f.topDown = topDown;
-                f.bpp = uint16_t(bpp);
-                f.palette = Colours(1 << bpp);
-                std::vector<uint32_t> indices = Pattern(w, h, bpp);
-                f.pixels = PackRows(w, h, bpp, indices, topDown);
-                EXPECT_EQ(Difference(Expand(w, h, indices, f.palette), Decode(Encode(f))), "")
-                    << "header " << header << ", " << bpp << " bits, top-down " << topDown;
-            }
-        }
-    }
+    ForEachLayout(kHeaders, {1, 2, 4, 8}, [&](BmpFile& f) {
+        f.width = w;
+        f.height = h;
+        f.palette = Colours(1 << f.bpp);
+        std::vector<uint32_t> indices = Pattern(w, h, f.bpp);
+        f.pixels = PackRows(w, h, f.bpp, indices, f.topDown);
+        EXPECT_EQ(Difference(Expand(w, h, indices, f.palette), Decode(Encode(f))), "")
+            << "header " << f.headerSize << ", " << f.bpp << " bits, top-down " << f.topDown;
+    });
 }
 
 Picture Varied(int w, int h) {

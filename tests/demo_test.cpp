@@ -36,15 +36,6 @@ const char* const kPrlimit = "/usr/bin/prlimit";
 const char* const kFileSizeLimit = "--fsize=65536";
 const std::string kCannotWrite =
     "its BMP copy cannot be written in the temporary folder: file too large";
-const std::string kHalvesListing = "GRAY  \n-WHITE \n-RED   \n-WHITE \n-RED   \n";
-
-// White and pure red halves: the picture the README's listing describes.
-Picture Halves(int w, int h) {
-    Picture p(w, h, kWhite);
-    p.Fill(w / 2, 0, w, h, kRed);
-    return p;
-}
-
 // Sixteen colours, each channel different in each, laid so that a flipped, shifted or swapped
 // copy differs; few enough for a GIF's colour table.
 Picture Varied(int w, int h) {

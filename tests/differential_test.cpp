@@ -2,8 +2,9 @@
 // classification (rows of every length, the vector loop's steps and the ends of rows), single
 // regions anywhere in the picture, whole trees with their frames and diagrams, and the
 // commands that the keys run, in sequence, with all their outputs.
+#include "Commands.h"
+#include "Fixtures.h"
 #include "ImageClassNEW.h"
-#include "ImageTest.h"
 #include "Picture.h"
 #include "PixelClasses.h"
 #include "QuadModel.h"
@@ -73,53 +74,45 @@ std::string Show(const ClassCounts& c) {
 // is shown as skipped.
 class OnPath : public ::testing::TestWithParam<int> {
 protected:
-    ClassPath path = ClassPath(GetParam());
+    CpuPath path = CpuPath(GetParam());
 
     void SetUp() override {
-        if (!ClassPathRuns(path))
-            GTEST_SKIP() << "this CPU cannot run the " << ClassPathName(path) << " path";
+        if (!CpuPathRuns(path))
+            GTEST_SKIP() << "this CPU cannot run the " << CpuPathName(path) << " path";
     }
 };
 
 // Test names take letters and digits only: "AVX-512" becomes "AVX512".
 std::string PathTestName(const ::testing::TestParamInfo<int>& p) {
     std::string name;
-    for (const char* c = ClassPathName(ClassPath(p.param)); *c != '\0'; c++)
+    for (const char* c = CpuPathName(CpuPath(p.param)); *c != '\0'; c++)
         if (isalnum(static_cast<unsigned char>(*c))) name += *c;
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Differential, OnPath, ::testing::Range(0, kClassPaths), PathTestName);
+INSTANTIATE_TEST_SUITE_P(Differential, OnPath, ::testing::Range(0, kCpuPaths), PathTestName);
 
 // Rows of every length up to several of the widest vector steps (so every tail), starting at
 // every offset within a step.
 TEST_P(OnPath, CountsOfRowsOfEveryLength) {
     std::mt19937 rng(1);
     std::vector<unsigned char> row(3 * 400);
-    for (size_t n = 0; n <= 300; n++)
-        for (int round = 0; round < 4; round++) {
-            for (unsigned char& b : row)
-                b = Component(rng);
-            size_t offset = rng() % 64;
+    for (size_t n = 0; n <= 300; n++) {
+        for (unsigned char& b : row)
+            b = Component(rng);
+        for (size_t offset = 0; offset < 64; offset++) {
             ClassCounts counts;
             CountClassesWith(path, row.data() + 3 * offset, n, counts);
             ASSERT_EQ(Show(counts), Show(PlainCounts(row.data() + 3 * offset, n)))
                 << n << " pixels from " << offset;
         }
+    }
     // Long enough for the vector loops' counters to be summed several times.
     std::vector<unsigned char> white(3 * 20000, 255);
     ClassCounts counts;
     CountClassesWith(path, white.data(), 20000, counts);
     EXPECT_EQ(counts.white, 20000u);
 }
-
-struct Img {
-    ImageClass image;
-    explicit Img(const Picture& p) : image(p.width, p.height) {
-        std::copy(p.rgb.begin(), p.rgb.end(), image.GetImagePtr());
-    }
-    ~Img() { image.Delete(); }
-};
 
 TEST(Differential, RegionsAnywhereInThePicture) {
     std::mt19937 rng(2);
@@ -141,23 +134,14 @@ TEST(Differential, RegionsAnywhereInThePicture) {
 }
 
 // Standard output, collected while it lives.
-struct Capture {
-    std::ostringstream out;
-    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
-    ~Capture() { std::cout.rdbuf(old); }
-};
 
-std::string Printed(quadTree& t) {
-    Capture c;
-    t.Imprime();
-    return c.out.str();
+std::string ListingOf(quadTree& t) {
+    return Printed([&] { t.Imprime(); });
 }
 
-// Whole trees on the path, the chosen one given back afterwards: pictures of odd sizes, so that
-// rows end in every kind of tail.
+// Whole trees on the path: pictures of odd sizes, so that rows end in every kind of tail.
 TEST_P(OnPath, Trees) {
-    const ClassPath fastest = FastestClassPath();
-    UseClassPath(path);
+    ForcedCpuPath forced(path);
     std::mt19937 rng(6);
     for (int round = 0; round < 40; round++) {
         int w = 1 + int(rng() % 260), h = 1 + int(rng() % 90);
@@ -165,10 +149,45 @@ TEST_P(OnPath, Trees) {
         Img img(picture);
         quadTree t(&img.image, &img.image);
         std::unique_ptr<QuadNode> model = BuildTree(picture);
-        EXPECT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
+        EXPECT_EQ(ListingOf(t), Listing(model.get())) << w << " x " << h;
         if (HasFailure()) break;
     }
-    UseClassPath(fastest);
+}
+
+// Every region of a subtree, with its status, in the listing's order.
+std::string Regions(nodoQuad* node) {
+    if (node == nullptr) return "-";
+    std::string s = "(" + std::to_string(node->x1) + "," + std::to_string(node->y1) + "-" +
+                    std::to_string(node->x2) + "," + std::to_string(node->y2) + " " +
+                    node->getStringStatus();
+    for (int i = 0; i < 4; i++)
+        s += " " + Regions(node->getFilho(i));
+    return s + ")";
+}
+
+// The count pyramid builds the very tree the rule states region by region, for whole pictures
+// and for regions anywhere in them, narrow and flat ones included.
+TEST(Differential, PyramidBuildsTheRulesTree) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; round++) {
+        int w = 1 + int(rng() % (round % 2 == 0 ? 70 : 300)), h = 1 + int(rng() % 60);
+        Img img(RandomPicture(rng, w, h));
+        quadTree t(&img.image, &img.image);
+        int x1 = int(rng() % (w + 1)), x2 = int(rng() % (w + 1));
+        int y1 = int(rng() % (h + 1)), y2 = int(rng() % (h + 1));
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        const int regions[2][4] = {{0, 0, w, h}, {x1, y1, x2, y2}};
+        for (const int* r : regions) {
+            nodoQuad* fast = t.criaQuadtree(r[0], r[1], r[2], r[3]);
+            nodoQuad* rule = t.criaQuadtreeRegra(r[0], r[1], r[2], r[3]);
+            std::string fastRegions = Regions(fast), ruleRegions = Regions(rule);
+            t.Libera(fast);
+            t.Libera(rule);
+            ASSERT_EQ(fastRegions, ruleRegions) << w << " x " << h << ", region " << r[0] << ","
+                                                << r[1] << "-" << r[2] << "," << r[3];
+        }
+    }
 }
 
 // Whole trees, of pictures of every shape from one pixel to wider than the canvas: the listing,
@@ -185,7 +204,7 @@ TEST(Differential, TreesFramesAndDiagrams) {
         quadTree t(&img.image, &canvas.image);
         std::unique_ptr<QuadNode> model = BuildTree(p);
         std::string shape = std::to_string(w) + " x " + std::to_string(h);
-        ASSERT_EQ(Printed(t), Listing(model.get())) << shape;
+        ASSERT_EQ(ListingOf(t), Listing(model.get())) << shape;
         t.Caminha();
         DrawFrames(p, model.get());
         ASSERT_EQ(Difference(p, PictureOf(w, h, img.image.GetImagePtr())), "") << shape;
@@ -215,7 +234,7 @@ TEST(Differential, NarrowAndFlatPictures) {
             Img img(p);
             quadTree t(&img.image, &img.image);
             std::unique_ptr<QuadNode> model = BuildTree(p);
-            ASSERT_EQ(Printed(t), Listing(model.get())) << w << " x " << h;
+            ASSERT_EQ(ListingOf(t), Listing(model.get())) << w << " x " << h;
             t.Caminha();
             DrawFrames(p, model.get());
             ASSERT_EQ(Difference(p, PictureOf(w, h, img.image.GetImagePtr())), "")
@@ -223,25 +242,19 @@ TEST(Differential, NarrowAndFlatPictures) {
         }
 }
 
-// The application's two images for one test, released afterwards as the program never does.
+// The application opened on a picture for one test, closed afterwards as the program never is.
 struct App {
     explicit App(const Picture& p) {
-        Image = new ImageClass(p.width, p.height);
-        std::copy(p.rgb.begin(), p.rgb.end(), Image->GetImagePtr());
-        NovaImagem = new ImageClass(1000, 400);
+        ImageClass* picture = new ImageClass(p.width, p.height);
+        std::copy(p.rgb.begin(), p.rgb.end(), picture->GetImagePtr());
+        EXPECT_TRUE(UsePicture(picture));
     }
-    ~App() {
-        delete QT;
-        QT = nullptr;
-        Image->Delete();
-        NovaImagem->Delete();
-        delete Image;
-        delete NovaImagem;
-    }
+    ~App() { CloseApplication(); }
 };
 
-// What the keys q and 2 run, in random sequences, against the model: after every key the
-// printed listings, the framed picture and the canvas are what the model says.
+// The program's own key commands, q and 2 in random sequences and keys that do nothing, against
+// the model: after every key the printed listings, the framed picture and the canvas are what
+// the model says, and what the window must do.
 TEST(Differential, KeySequences) {
     std::mt19937 rng(5);
     for (int round = 0; round < 150; round++) {
@@ -250,26 +263,28 @@ TEST(Differential, KeySequences) {
         Picture p = RandomPicture(rng, w, h);
         App app(p);
         Demo model(p);
-        Capture printed;
+        Captured printed;
         std::string keys;
-        for (int k = 0; k < 4; k++) {
-            char key = rng() % 3 == 0 ? '2' : 'q';
+        for (int k = 0; k < 5; k++) {
+            const char keySet[] = {'q', 'q', '2', 'Q', 'x'};
+            char key = keySet[rng() % 5];
             keys += key;
-            NovaImagem->Clear();
-            if (key == 'q') {
-                GeraQUADTREE();
-                DesenhaArvore();
+            KeyEffect effect = RunKey(static_cast<unsigned char>(key));
+            if (key == 'q')
                 model.PressQ();
-            } else {
-                ConvertBlackAndWhite();
+            else if (key == '2')
                 model.Press2();
-            }
             std::string at = std::to_string(w) + " x " + std::to_string(h) + " after " + keys;
+            ASSERT_EQ(effect, key == 'q' || key == '2' ? kKeyRedisplay : kKeyNothing) << at;
             ASSERT_EQ(printed.out.str(), model.printed) << at;
             ASSERT_EQ(Difference(model.picture, PictureOf(w, h, Image->GetImagePtr())), "") << at;
             ASSERT_EQ(Difference(model.canvas, PictureOf(1000, 400, NovaImagem->GetImagePtr())), "")
                 << at;
         }
+        // Escape leaves the ending to the window, with nothing drawn or printed.
+        ASSERT_EQ(RunKey(27), kKeyQuit);
+        ASSERT_EQ(printed.out.str(), model.printed);
+        ASSERT_EQ(Difference(model.canvas, PictureOf(1000, 400, NovaImagem->GetImagePtr())), "");
     }
 }
 

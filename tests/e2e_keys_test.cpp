@@ -22,13 +22,6 @@ const Rgb kYellow{255, 255, 0};
 const Rgb kMagenta{255, 0, 255};
 const Rgb kCyan{0, 255, 255};
 
-// White and pure red halves: the root and four leaves.
-Picture Halves(int w, int h) {
-    Picture p(w, h, kWhite);
-    p.Fill(w / 2, 0, w, h, kRed);
-    return p;
-}
-
 // 100 wide, so the level-3 regions are 12 and 13 wide: a leaf of each class, yellow and
 // magenta counting as red and cyan as green, a quarter with exactly one twentieth black that is
 // still white, a quarter of luminance exactly 250 (no class) that splits down to the level-3

@@ -25,8 +25,7 @@ TEST_F(OutOfMemory, WhileBuildingATreeEndsWithStatusOne) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's allocator must come before any preloaded one";
 #endif
-    Picture picture(64, 48, kWhite);
-    picture.Fill(32, 0, 64, 48, kRed);
+    Picture picture = Halves(64, 48);
     Demo demo(picture);
     std::string path = dir.File("picture.bmp");
     ASSERT_TRUE(WriteFile(path, Bmp24(picture)));

@@ -47,10 +47,8 @@ std::vector<std::pair<int, int>> Painted(const Picture& p) {
 }
 
 TEST(QuadModel, HalvesWhiteAndRedListFiveLines) {
-    Picture p(640, 480, kWhite);
-    p.Fill(320, 0, 640, 480, kRed);
-    auto root = BuildTree(p);
-    EXPECT_EQ(Listing(root.get()), "GRAY  \n-WHITE \n-RED   \n-WHITE \n-RED   \n");
+    auto root = BuildTree(Halves(640, 480));
+    EXPECT_EQ(Listing(root.get()), kHalvesListing);
 }
 
 TEST(QuadModel, ShareNeedsNineteenTwentieths) {

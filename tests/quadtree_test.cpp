@@ -1,8 +1,10 @@
 // The quadtree: nodes, the classification at its exact boundaries, the shapes of trees the
 // subdivision rules make, frames, the listing, lines and the diagram.
+#include "Fixtures.h"
 #include "ImageClassNEW.h"
 #include "NodoQuad.h"
 #include "Picture.h"
+#include "QuadModel.h"
 #include "Quadtree.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +23,6 @@
 #include <vector>
 
 namespace {
-
-// An image holding `p`.
-struct Img {
-    ImageClass image;
-    explicit Img(const Picture& p) : image(p.width, p.height) {
-        std::copy(p.rgb.begin(), p.rgb.end(), image.GetImagePtr());
-    }
-    ~Img() { image.Delete(); }
-    Picture Now() { return PictureOf(image.SizeX(), image.SizeY(), image.GetImagePtr()); }
-};
-
-// What a piece of code writes to standard output.
-template <class F> std::string Printed(F f) {
-    std::ostringstream out;
-    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
-    f();
-    std::cout.rdbuf(old);
-    return out.str();
-}
 
 TEST(NodoQuad, HoldsItsRegionAndPrintsIt) {
     const char* names[] = {"RED   ", "GREEN ", "BLUE  ", "GRAY  ", "WHITE "};
@@ -157,23 +140,17 @@ TEST(QuadTree, NarrowPicturesTerminate) {
         }
 }
 
-Picture WhiteLeftRedRight() {
-    Picture p(640, 480, kWhite);
-    p.Fill(320, 0, 640, 480, kRed);
-    return p;
-}
-
 TEST(QuadTree, ListingIsPreOrderWithAHyphenALevel) {
-    Img img(WhiteLeftRedRight());
+    Img img(Halves(640, 480));
     quadTree t(&img.image, &img.image);
-    EXPECT_EQ(Printed([&] { t.Imprime(); }), "GRAY  \n-WHITE \n-RED   \n-WHITE \n-RED   \n");
+    EXPECT_EQ(Printed([&] { t.Imprime(); }), kHalvesListing);
 }
 
 TEST(QuadTree, FramesAreDrawnIntoThePictureAndClippedAtItsEdges) {
-    Img img(WhiteLeftRedRight());
+    Img img(Halves(640, 480));
     quadTree t(&img.image, &img.image);
     t.Caminha();
-    Picture expected = WhiteLeftRedRight();
+    Picture expected = Halves(640, 480);
     expected.Fill(0, 0, 640, 1, kFrameGrey); // rows 0 and 240 (480 lies past the top)
     expected.Fill(0, 240, 640, 241, kFrameGrey);
     expected.Fill(0, 0, 1, 480, kFrameGrey); // columns 0 and 320 (640 lies past the right)
@@ -284,7 +261,7 @@ TEST(QuadTree, DiagramOfALeafIsOneSquare) {
 
 // Missing children leave out their square, their line and their whole subtree.
 TEST(QuadTree, DiagramLeavesGapsForMissingChildren) {
-    Img picture(WhiteLeftRedRight());
+    Img picture(Halves(640, 480));
     Img canvas(Picture(1000, 400)), expected(Picture(1000, 400));
     quadTree t(&picture.image, &canvas.image);
     for (int i = 0; i < 3; i++) {

@@ -7,7 +7,6 @@
 // Usage: quadtree-prepare PICTURE
 #include "BmpReader.h"
 #include "BmpWriter.h"
-#include "ImageClassNEW.h"
 
 #include "stb_image.h"
 
@@ -200,7 +199,7 @@ int main(int argc, char** argv) {
     }
     Kind kind = Sniff(name);
     if (why == kBmpRead) {
-        if (!ImageClass::IsBmpName(name.c_str()))
+        if (!IsBmpName(name.c_str()))
             return Refuse(name, "its name does not end in .bmp, and the program opens no other "
                                 "names");
         printf("%s\n", name.c_str());

@@ -6,14 +6,14 @@
 // against what the file can fill before anything large is allocated.
 #include "BmpReader.h"
 
+#include "CpuPaths.h"
 #include "PlatformFile.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__)
+#ifdef CPU_PATHS_X86
 #include <immintrin.h>
-#define BMPREADER_SSSE3 1
 #endif
 
 namespace {
@@ -304,7 +304,7 @@ BmpRefusal ReadLayout(Source& src, Layout& l) {
     return why;
 }
 
-#ifdef BMPREADER_SSSE3
+#ifdef CPU_PATHS_X86
 // Four pixels a step with one shuffle, reading and writing 16 bytes of which the step owns 12;
 // it stops while both lie within the row. Returns the pixels it did.
 __attribute__((target("ssse3"))) uint32_t ShuffleRow(const Layout& l, const unsigned char* in,
@@ -323,13 +323,12 @@ __attribute__((target("ssse3"))) uint32_t ShuffleRow(const Layout& l, const unsi
 }
 #endif
 
-// Rows of pixels whose channels are whole bytes: each output byte is one input byte. CPUs
-// with SSSE3 shuffle most of the row; the plain loop does the rest.
+// Rows of pixels whose channels are whole bytes: each output byte is one input byte. On the x86
+// paths (every one of them has SSSE3) a shuffle does most of the row; the plain loop the rest.
 void RowBytes(const Layout& l, const unsigned char* in, unsigned char* out) {
     uint32_t x = 0;
-#ifdef BMPREADER_SSSE3
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) x = ShuffleRow(l, in, out);
+#ifdef CPU_PATHS_X86
+    if (ChosenCpuPath() != kPathPortable) x = ShuffleRow(l, in, out);
 #endif
     const unsigned stride = l.bpp / 8;
     const unsigned r = l.channelAt[0], g = l.channelAt[1], b = l.channelAt[2];
@@ -543,6 +542,11 @@ PixelRecord* ReadFile(const char* name, bool decode, BmpRefusal* why) {
 }
 
 } // namespace
+
+bool IsBmpName(const char* name) {
+    size_t len = name != nullptr ? strlen(name) : 0;
+    return len >= 3 && (name[len - 3] == 'b' || name[len - 3] == 'B');
+}
 
 PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size, BmpRefusal* why) {
     BmpRefusal ignored;

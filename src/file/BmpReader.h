@@ -46,6 +46,10 @@ enum BmpRefusal {
     kBmpNoMemory,      // the memory for the pixels is not there
 };
 
+// The name test the program makes before it reads anything: b or B as the third character from
+// the end, so names ending in bmp, BMP or even bxx pass.
+bool IsBmpName(const char* name);
+
 // Reads the BMP file `name`; null when the file cannot be opened or decoded, and then, when
 // `why` is given, the reason in it.
 PixelRecord* auxDIBImageLoadA(const char* name, BmpRefusal* why = nullptr);

@@ -1,9 +1,6 @@
-// ImageClass: allocation, loading, drawing to OpenGL and the line operations.
+// ImageClass: allocation, loading and the line operations.
 #include "ImageClassNEW.h"
 
-#include "GlHeaders.h"
-
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +43,9 @@ void PaintPixels(unsigned char* p, int count, size_t step, unsigned char r, unsi
     }
 }
 
-// How many of `count` pixels, each `zoom` window pixels long, start before `room` runs out.
-int VisibleCount(int count, float room, float zoom) {
-    float fit = std::ceil(room / zoom);
-    return fit <= 0 ? 0 : fit < float(count) ? int(fit) : count;
-}
-
 } // namespace
 
-ImageClass::ImageClass() : posX(0), posY(0), zoomX(1.0f), zoomY(1.0f), pixels(nullptr) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-}
+ImageClass::ImageClass() : posX(0), posY(0), zoomX(1.0f), zoomY(1.0f), pixels(nullptr) {}
 
 ImageClass::ImageClass(int w, int h) : pixels(nullptr) {
     SetSize(w, h);
@@ -67,8 +56,6 @@ void ImageClass::SetSize(int w, int h) {
     pixels = NewWhiteRecord(w, h);
     posX = posY = 0;
     zoomX = zoomY = 1.0f;
-    // Rows are 3 * sizeX bytes with no padding.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 
 void ImageClass::SetPos(int x, int y) {
@@ -76,37 +63,11 @@ void ImageClass::SetPos(int x, int y) {
     posY = y;
 }
 
-// Only the third character from the end is tested, so names ending in bmp, BMP or bxx pass.
-bool ImageClass::IsBmpName(const char* name) {
-    size_t len = name != nullptr ? strlen(name) : 0;
-    return len >= 3 && (name[len - 3] == 'b' || name[len - 3] == 'B');
-}
-
 int ImageClass::Load(const char* name) {
     if (!IsBmpName(name)) return 0;
     Delete();
     pixels = auxDIBImageLoadA(name);
     return pixels != nullptr ? 1 : 0;
-}
-
-// Only the columns and rows that can land in the viewport (the window, as the application's
-// reshape sets it) are handed to OpenGL: it would clip the rest anyway, after converting the
-// whole picture, which for a large one costs time and a second copy of its pixels.
-void ImageClass::Display() {
-    glPixelZoom(zoomX, zoomY);
-    glRasterPos2f(float(posX), float(posY));
-    int w = pixels->sizeX, h = pixels->sizeY;
-    if (zoomX > 0 && zoomY > 0) {
-        GLint viewport[4];
-        GLfloat at[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
-        w = VisibleCount(w, viewport[0] + viewport[2] - at[0], zoomX);
-        h = VisibleCount(h, viewport[1] + viewport[3] - at[1], zoomY);
-    }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels->sizeX);
-    glDrawPixels(w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels->data);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void ImageClass::Delete() {

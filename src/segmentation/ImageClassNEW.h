@@ -1,10 +1,11 @@
 // ImageClass: a 24-bit RGB raster with its place on the window. It holds the picture and the
-// canvas, draws pixels and lines into itself, computes luminance, loads BMP files and draws
-// itself into the current OpenGL framebuffer.
+// canvas, draws pixels and lines into itself, computes luminance and loads BMP files. Drawing it
+// into a window (Display) is the front end's: the GLUT window defines it with OpenGL.
 #ifndef IMAGECLASSNEW_H
 #define IMAGECLASSNEW_H
 
 #include "BmpReader.h"
+#include "Luminance.h"
 
 #include <cstddef>
 
@@ -23,9 +24,7 @@ public:
     unsigned char* GetImagePtr() { return pixels->data; }
     void SetPos(int x, int y);
     int Load(const char* name);
-    // The name test Load makes before it reads anything: b or B third from the end.
-    static bool IsBmpName(const char* name);
-    void Display();
+    void Display(); // defined by the front end that draws it
     void Delete();
     void Clear();
     void CopyTo(ImageClass* dest);
@@ -58,10 +57,6 @@ public:
         ReadPixel(x, y, r, g, b);
         return Luminance100(r, g, b) / 100.0;
     }
-
-    // 100 x luminance, exact, so that thresholds compare as the decimal luminance does:
-    // (74, 254, 254) is exactly 200, where summing the three double products lands below it.
-    static int Luminance100(unsigned r, unsigned g, unsigned b) { return 30 * r + 59 * g + 11 * b; }
 
     bool Contains(int x, int y) const {
         return unsigned(x) < unsigned(pixels->sizeX) && unsigned(y) < unsigned(pixels->sizeY);

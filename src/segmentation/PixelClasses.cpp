@@ -1,32 +1,25 @@
-// Pixel classes: the per-pixel tests, and the counting loops for each path with the choice
-// between them. The vector loops count a row in whole steps, its last pixels copied out into a
+// Pixel classes: the per-pixel tests, and the counting loop for each path (CpuPaths.h chooses
+// between them). The vector loops count a row in whole steps, its last pixels copied out into a
 // step of their own.
 #include "PixelClasses.h"
 
-#include "ImageClassNEW.h"
+#include "CpuPaths.h"
+#include "Luminance.h"
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
-// The x86 paths use 64-bit instructions (popcnt, pext, 64-bit lane moves): x86-64 only; a 32-bit
-// x86 build counts with the portable loop.
-#if defined(__x86_64__)
+#ifdef CPU_PATHS_X86
 #include <immintrin.h>
-#define PIXELCLASSES_X86 1
 #endif
-// Every ARM64 CPU has NEON. Debian's 32-bit ARM baseline does not promise it (a Raspberry Pi 1
-// lacks it), so there the NEON loop is built for it alone and taken only when the kernel says
-// the CPU has it.
-#if defined(__aarch64__)
+#if defined(CPU_PATHS_NEON)
 #include <arm_neon.h>
-#define PIXELCLASSES_NEON 1
-#define NEON_TARGET
-#elif defined(__arm__) && defined(__ARM_FP)
-#include <arm_neon.h>
-#include <sys/auxv.h>
-#define PIXELCLASSES_NEON 1
+#endif
+// 32-bit ARM builds the NEON loop for NEON alone; CpuPathRuns says whether this CPU has it.
+#if defined(CPU_PATHS_NEON) && !defined(__aarch64__)
 #define NEON_TARGET __attribute__((target("fpu=neon")))
+#else
+#define NEON_TARGET
 #endif
 
 namespace {
@@ -48,7 +41,7 @@ __attribute__((always_inline)) inline void CountLoop(const unsigned char* rgb, s
         uint32_t white = 0, red = 0, green = 0, blue = 0;
         for (size_t i = start; i < end; i++) {
             unsigned r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-            unsigned w = ImageClass::Luminance100(r, g, b) > kWhiteAbove100;
+            unsigned w = Luminance100(r, g, b) > kWhiteAbove100;
             unsigned fr = r > kFullAbove, fg = g > kFullAbove, fb = b > kFullAbove;
             white += w;
             red += fr & ~w;
@@ -63,7 +56,7 @@ void CountPortable(const unsigned char* rgb, size_t n, ClassCounts& counts) {
     CountLoop(rgb, n, counts);
 }
 
-#ifdef PIXELCLASSES_X86
+#ifdef CPU_PATHS_X86
 // The portable loop again, for x86 CPUs with SSSE3 but no AVX2: the compiler needs SSSE3's byte
 // shuffle to vectorise it.
 __attribute__((target("ssse3"))) void CountSsse3(const unsigned char* rgb, size_t n,
@@ -114,7 +107,7 @@ __attribute__((target("avx2"))) __m256i Full(__m256i v) {
     return _mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(char(kFullAbove + 1))), v);
 }
 
-// All ones in the bytes of the white pixels. Luminance (ImageClass::Luminance100) needs 16 bits:
+// All ones in the bytes of the white pixels. Luminance (Luminance100) needs 16 bits:
 // R and G are paired for one multiply-add by (30, 59), B by (11, 0); the 16-bit comparisons pack
 // back into bytes in the pixels' order.
 __attribute__((target("avx2"))) __m256i White(__m256i r, __m256i g, __m256i b) {
@@ -169,6 +162,9 @@ __attribute__((target("avx2"))) void Flush(ByteTally& t, ClassCounts& counts) {
 }
 
 // 32 pixels a step, the last of them copied out with black after them (black is in no class).
+// CountNeon runs the same loop of steps and flushes; it is written out in each because a loop
+// shared as a template would be built without the instruction set's target attribute, and GCC
+// refuses to inline the always-inline step, built for AVX2 or NEON, into it.
 __attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t n,
                                                const unsigned char* end, ClassCounts& counts) {
     ByteTally t;
@@ -274,7 +270,7 @@ CountAvx512(const unsigned char* rgb, size_t n, const unsigned char* end, ClassC
 }
 #endif
 
-#ifdef PIXELCLASSES_NEON
+#ifdef CPU_PATHS_NEON
 const int kNeonStep = 16; // pixels a step: VLD3 splits 48 bytes into R, G and B
 
 struct ByteTally {
@@ -340,70 +336,25 @@ NEON_TARGET void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& coun
 }
 #endif
 
-ClassPath& Chosen() {
-    static ClassPath path = FastestClassPath();
-    return path;
-}
-
 } // namespace
 
-bool ClassPathRuns(ClassPath path) {
-    switch (path) {
-    case kClassPortable:
-        return true;
-#ifdef PIXELCLASSES_X86
-    case kClassSsse3:
-        return __builtin_cpu_supports("ssse3");
-    case kClassAvx2:
-        return __builtin_cpu_supports("avx2");
-    case kClassAvx512:
-        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-#endif
-#if defined(PIXELCLASSES_NEON) && defined(__aarch64__)
-    case kClassNeon:
-        return true;
-#elif defined(PIXELCLASSES_NEON)
-    case kClassNeon:
-        return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
-#endif
-    default:
-        return false;
-    }
-}
-
-ClassPath FastestClassPath() {
-    for (ClassPath p : {kClassAvx512, kClassAvx2, kClassSsse3, kClassNeon})
-        if (ClassPathRuns(p)) return p;
-    return kClassPortable;
-}
-
-const char* ClassPathName(ClassPath path) {
-    static const char* const names[kClassPaths] = {"portable", "SSSE3", "AVX2", "AVX-512", "NEON"};
-    return names[path];
-}
-
-void UseClassPath(ClassPath path) {
-    Chosen() = path;
-}
-
-void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
+void CountClassesWith(CpuPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
                       const unsigned char* end) {
     if (end == nullptr) end = rgb + 3 * n;
     switch (path) {
-#ifdef PIXELCLASSES_X86
-    case kClassSsse3:
+#ifdef CPU_PATHS_X86
+    case kPathSsse3:
         CountSsse3(rgb, n, counts);
         break;
-    case kClassAvx2:
+    case kPathAvx2:
         CountAvx2(rgb, n, end, counts);
         break;
-    case kClassAvx512:
+    case kPathAvx512:
         CountAvx512(rgb, n, end, counts);
         break;
 #endif
-#ifdef PIXELCLASSES_NEON
-    case kClassNeon:
+#ifdef CPU_PATHS_NEON
+    case kPathNeon:
         CountNeon(rgb, n, counts);
         break;
 #endif
@@ -415,5 +366,5 @@ void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassC
 
 void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts,
                   const unsigned char* end) {
-    CountClassesWith(Chosen(), rgb, n, counts, end);
+    CountClassesWith(ChosenCpuPath(), rgb, n, counts, end);
 }

@@ -1,10 +1,12 @@
 // Pixel classes of the segmentation: counts how many pixels of a row are white, red, green or
 // blue. This is the inner loop of the tree's one pass over the picture, so it has vector
-// versions, chosen at run time by what the CPU has: AVX-512 (with VBMI), AVX2 and SSSE3 on
-// x86-64, NEON on ARM64, and a portable loop, written for the compiler to vectorise, for the
-// rest.
+// versions, chosen at run time by what the CPU has (CpuPaths.h): AVX-512 (with VBMI), AVX2 and
+// SSSE3 on x86-64, NEON on ARM, and a portable loop, written for the compiler to vectorise, for
+// the rest.
 #ifndef PIXELCLASSES_H
 #define PIXELCLASSES_H
+
+#include "CpuPaths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,26 +28,14 @@ struct ClassCounts {
     }
 };
 
-// The ways of counting, each for the CPUs that have what it needs.
-enum ClassPath { kClassPortable, kClassSsse3, kClassAvx2, kClassAvx512, kClassNeon };
-const int kClassPaths = 5;
-
-// Adds the classes of the `n` RGB pixels at `rgb` to `counts`, on the fastest path this CPU
-// runs (or the one UseClassPath chose). The paths may prefetch the bytes after the pixels up to
-// `end`, the end of the array that holds them (null: the pixels' own end), and never past it.
+// Adds the classes of the `n` RGB pixels at `rgb` to `counts`, on the path the CPU paths chose
+// (CpuPaths.h). The paths may prefetch the bytes after the pixels up to `end`, the end of the
+// array that holds them (null: the pixels' own end), and never past it.
 void CountClasses(const unsigned char* rgb, size_t n, ClassCounts& counts,
                   const unsigned char* end = nullptr);
 
 // The same on `path`, which must run on this CPU.
-void CountClassesWith(ClassPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
+void CountClassesWith(CpuPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
                       const unsigned char* end = nullptr);
-
-bool ClassPathRuns(ClassPath path);
-ClassPath FastestClassPath();
-const char* ClassPathName(ClassPath path); // "portable", "SSSE3", "AVX2", "AVX-512", "NEON"
-
-// Makes CountClasses take `path` (which must run here) from now on, so that the paths can be
-// measured one against another.
-void UseClassPath(ClassPath path);
 
 #endif

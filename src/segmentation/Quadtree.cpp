@@ -29,12 +29,39 @@ struct DeltaXFromX0 {
 const int kLevelsDrawn = 4;
 const int kSquare = 10; // a diagram square spans 11 x 11 pixels
 
+// ---- The rule ----
+// A region whose class reaches the share is a leaf of that class; any other is mixed (GRAY).
+// A mixed region is split into its four quadrants, children 0 to 3, each built the same way;
+// a quadrant narrower than an eighth of the picture is not made. quadTree::criaQuadtreeRegra
+// states it region by region; the count pyramid below computes the same tree from one pass.
+
 // Whether a class covers at least 95 % of the area: 20 x count >= 19 x area. Counts and area
 // are 64-bit, so pictures of more than 2^32 pixels count correctly; a picture that fits in
 // memory has fewer than 2^59 pixels, so the products cannot overflow.
 bool ReachesShare(uint64_t count, uint64_t area) {
     return area != 0 && 20 * count >= 19 * area;
 }
+
+// The narrowest region made: an eighth of the picture's width.
+int Narrowest(ImageClass* source) {
+    return source->SizeX() / 8;
+}
+
+// A region narrower than that is not made.
+bool TooNarrow(int width, int narrowest) {
+    return width < narrowest;
+}
+
+// A mixed region is split, unless it is under two pixels wide: its quadrant would be as wide as
+// itself, so splitting it would never end (only pictures narrower than 16 pixels admit such
+// regions).
+bool Splits(int status, int width) {
+    return status == GRAY && width >= 2;
+}
+
+// The quadrants in the children's order: lower left, lower right, upper left, upper right, each
+// as its column half and row half (0 the lower one, 1 the upper one) of its parent.
+const int kQuadrantHalf[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
 int StatusOf(const ClassCounts& c, int x1, int y1, int x2, int y2) {
     uint64_t area = uint64_t(x2 - x1) * uint64_t(y2 - y1);
@@ -45,15 +72,14 @@ int StatusOf(const ClassCounts& c, int x1, int y1, int x2, int y2) {
     return GRAY;
 }
 
+// ---- The count pyramid ----
 // How many times the subdivision can halve a region `width` pixels wide before its quadrants
-// are narrower than `narrowest`. A region under two pixels wide is not split: its quadrant would
-// be as wide as itself, so splitting it would never end (only pictures narrower than 16 pixels
-// admit such regions).
+// are too narrow.
 int Depth(int width, int narrowest) {
-    if (width < 2) return 0;
+    if (!Splits(GRAY, width)) return 0;
     int deepest = 0;
     for (int half : {width / 2, width - width / 2})
-        if (half >= narrowest) deepest = std::max(deepest, 1 + Depth(half, narrowest));
+        if (!TooNarrow(half, narrowest)) deepest = std::max(deepest, 1 + Depth(half, narrowest));
     return deepest;
 }
 
@@ -109,8 +135,9 @@ struct CountPyramid {
         cells.resize(m * m);
         for (size_t j = 0; j < m; j++)
             for (size_t i = 0; i < m; i++)
-                for (size_t q = 0; q < 4; q++)
-                    cells[j * m + i] += finer[(2 * j + q / 2) * 2 * m + 2 * i + q % 2];
+                for (const int* half : kQuadrantHalf)
+                    cells[j * m + i] +=
+                        finer[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
     }
 
     // The region of level `l` at column `i` and row `j` of that level's table.
@@ -123,16 +150,14 @@ struct CountPyramid {
     }
 };
 
-// The node of the region at (`i`, `j`) of level `l` and its subtree, in the rules' order: a
-// mixed region at least two pixels wide has the quadrants lower left, lower right, upper left
-// and upper right as children, but for those narrower than `narrowest`.
+// The node of the region at (`i`, `j`) of level `l` and its subtree, by the rule.
 nodoQuad* Build(const CountPyramid& p, int l, int i, int j, int narrowest) {
     int x1 = p.X1(l, i), y1 = p.Y1(l, j), x2 = p.X2(l, i), y2 = p.Y2(l, j);
     nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(p.Counts(l, i, j), x1, y1, x2, y2));
-    if (node->getStatus() != GRAY || x2 - x1 < 2 || l == p.depth) return node;
+    if (!Splits(node->getStatus(), x2 - x1) || l == p.depth) return node;
     for (int q = 0; q < 4; q++) {
-        int ci = 2 * i + q % 2, cj = 2 * j + q / 2;
-        if (p.X2(l + 1, ci) - p.X1(l + 1, ci) >= narrowest)
+        int ci = 2 * i + kQuadrantHalf[q][0], cj = 2 * j + kQuadrantHalf[q][1];
+        if (!TooNarrow(p.X2(l + 1, ci) - p.X1(l + 1, ci), narrowest))
             node->setFilho(q, Build(p, l + 1, ci, cj, narrowest));
     }
     return node;
@@ -164,13 +189,26 @@ int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
     return StatusOf(c, x1, y1, x2, y2);
 }
 
-// The subtree of a region as the rules define it: a region narrower than an eighth of the
-// picture has no node; a mixed one has its quadrants as children. The counts of every region
-// come from a single pass over the region's pixels; the tree is the same whatever the order of
-// reading.
+// The rule, region by region: each region's pixels counted where it is made, so each level
+// reads its pixels again.
+nodoQuad* quadTree::criaQuadtreeRegra(int x1, int y1, int x2, int y2) {
+    if (TooNarrow(x2 - x1, Narrowest(source))) return nullptr;
+    int status = calcStatus(x1, y1, x2, y2);
+    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, status);
+    if (!Splits(status, x2 - x1)) return node;
+    const int xs[3] = {x1, (x1 + x2) / 2, x2}, ys[3] = {y1, (y1 + y2) / 2, y2};
+    for (int q = 0; q < 4; q++) {
+        int i = kQuadrantHalf[q][0], j = kQuadrantHalf[q][1];
+        node->setFilho(q, criaQuadtreeRegra(xs[i], ys[j], xs[i + 1], ys[j + 1]));
+    }
+    return node;
+}
+
+// The same tree from one pass over the region's pixels in memory order, through the count
+// pyramid.
 nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
-    const int narrowest = source->SizeX() / 8;
-    if (x2 - x1 < narrowest) return nullptr;
+    const int narrowest = Narrowest(source);
+    if (TooNarrow(x2 - x1, narrowest)) return nullptr;
     CountPyramid counts(source, x1, y1, x2, y2, Depth(x2 - x1, narrowest));
     return Build(counts, 0, 0, 0, narrowest);
 }

@@ -28,7 +28,10 @@ public:
     quadTree(const quadTree&) = delete;
     quadTree& operator=(const quadTree&) = delete;
 
+    // The subtree of a region: one pass over its pixels.
     nodoQuad* criaQuadtree(int x1, int y1, int x2, int y2);
+    // The same subtree as the rule states it, each region counted where it is made.
+    nodoQuad* criaQuadtreeRegra(int x1, int y1, int x2, int y2);
     int calcStatus(int x1, int y1, int x2, int y2);
 
     void Caminha();

@@ -1,8 +1,9 @@
-// Fuzz target: the whole pipeline on small decoded pictures, as the keys run it: q (clear the
-// canvas, build the tree, frame it, print the listing, draw the diagram), then 2 (the
-// black-and-white copy). Every output is compared with the plain model; a difference aborts.
+// Fuzz target: the whole pipeline on small decoded pictures, through the program's own key
+// commands: q (clear the canvas, build the tree, frame it, print the listing, draw the diagram),
+// then 2 (the black-and-white copy). Every output is compared with the plain model; a
+// difference aborts.
 #include "BmpReader.h"
-#include "ImageTest.h"
+#include "Commands.h"
 #include "QuadModel.h"
 
 #include <cstdint>
@@ -34,31 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         free(rec);
         return 0;
     }
-    Image = new ImageClass();
-    Image->pixels = rec;
-    if (NovaImagem == nullptr) NovaImagem = new ImageClass(1000, 400);
+    ImageClass* picture = new ImageClass();
+    picture->pixels = rec;
+    if (!UsePicture(picture)) abort();
     Demo model(PictureOf(rec->sizeX, rec->sizeY, rec->data));
 
     std::ostringstream listing;
     std::streambuf* out = std::cout.rdbuf(listing.rdbuf());
-    NovaImagem->Clear();
-    GeraQUADTREE();
-    DesenhaArvore();
+    if (RunKey('q') != kKeyRedisplay) abort();
     std::cout.rdbuf(out);
     model.PressQ();
     if (listing.str() != model.printed) abort();
     ExpectImage(Image, model.picture);
     ExpectImage(NovaImagem, model.canvas);
 
-    NovaImagem->Clear();
-    ConvertBlackAndWhite();
+    if (RunKey('2') != kKeyRedisplay) abort();
     model.Press2();
     ExpectImage(NovaImagem, model.canvas);
-
-    delete QT;
-    QT = nullptr;
-    Image->Delete();
-    delete Image;
-    Image = nullptr;
+    CloseApplication();
     return 0;
 }

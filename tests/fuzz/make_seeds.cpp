@@ -30,29 +30,23 @@ std::vector<uint32_t> Values(int w, int h, int bpp) {
 
 void ReaderSeeds(const std::string& dir) {
     const int w = 7, h = 5;
-    for (uint32_t header : {12u, 16u, 40u, 52u, 56u, 64u, 108u, 124u})
-        for (int bpp : {1, 2, 4, 8, 16, 24, 32})
-            for (bool topDown : {false, true}) {
-                bool windows = header == 40 || header == 52 || header == 56 || header >= 108;
-                if (topDown && !windows) continue;
-                BmpFile f;
-                f.headerSize = header;
-                f.width = w;
-                f.height = h;
-                f.topDown = topDown;
-                f.bpp = uint16_t(bpp);
-                for (int i = 0; bpp <= 8 && i < (1 << bpp); i++)
-                    f.palette.push_back(uint32_t(i) * 0x2F5A17u);
-                f.pixels = PackRows(w, h, bpp, Values(w, h, bpp), topDown);
-                Save(dir, Encode(f));
-                if (windows && (bpp == 16 || bpp == 32)) {
-                    f.compression = header == 40 ? 6 : 3;
-                    uint32_t m16[4] = {0xF800, 0x07E0, 0x001F, 0}, m32[4] = {0x3FF00000, 0xFFC00,
-                                                                            0x3FF, 0xC0000000};
-                    for (int i = 0; i < 4; i++) f.masks[i] = bpp == 16 ? m16[i] : m32[i];
-                    Save(dir, Encode(f));
-                }
-            }
+    ForEachLayout({12, 16, 40, 52, 56, 64, 108, 124}, {1, 2, 4, 8, 16, 24, 32}, [&](BmpFile& f) {
+        const int bpp = f.bpp;
+        f.width = w;
+        f.height = h;
+        for (int i = 0; bpp <= 8 && i < (1 << bpp); i++)
+            f.palette.push_back(uint32_t(i) * 0x2F5A17u);
+        f.pixels = PackRows(w, h, bpp, Values(w, h, bpp), f.topDown);
+        Save(dir, Encode(f));
+        if (WindowsHeader(f.headerSize) && (bpp == 16 || bpp == 32)) {
+            f.compression = f.headerSize == 40 ? 6 : 3;
+            uint32_t m16[4] = {0xF800, 0x07E0, 0x001F, 0},
+                     m32[4] = {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000};
+            for (int i = 0; i < 4; i++)
+                f.masks[i] = bpp == 16 ? m16[i] : m32[i];
+            Save(dir, Encode(f));
+        }
+    });
     // RLE: runs, a literal, a delta, the ends of lines and of the picture.
     BmpFile rle;
     rle.width = 9;
@@ -83,7 +77,7 @@ void ReaderSeeds(const std::string& dir) {
 
 void PipelineSeeds(const std::string& dir) {
     const Rgb colours[] = {kWhite, kRed, kGreen, kBlue, kBlack, {255, 255, 0}, {250, 250, 250}};
-    const int sizes[][2] = {{1, 1}, {3, 2}, {15, 4}, {16, 16}, {20, 60}, {23, 9},
+    const int sizes[][2] = {{1, 1},   {3, 2},    {15, 4},  {16, 16}, {20, 60}, {23, 9},
                             {64, 64}, {100, 80}, {301, 7}, {800, 2}, {2, 700}};
     int n = 0;
     for (auto& s : sizes) {

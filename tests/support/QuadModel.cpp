@@ -91,6 +91,12 @@ void Place(Picture& window, const Picture& image, int y0) {
 
 } // namespace
 
+Picture Halves(int w, int h) {
+    Picture p(w, h, kWhite);
+    p.Fill(w / 2, 0, w, h, kRed);
+    return p;
+}
+
 int Luminance100(Rgb c) {
     return 30 * c.r + 59 * c.g + 11 * c.b;
 }

@@ -18,6 +18,10 @@ const int kCanvasGap = 10;     // rows between the picture's top and the canvas
 const int kWindowWidth = 1000; // the window's width at start
 const int kWindowExtra = 430;  // window height beyond the picture's at start
 
+// White and pure red halves, and their listing: the root and four leaves, the README's example.
+Picture Halves(int w, int h);
+const char* const kHalvesListing = "GRAY  \n-WHITE \n-RED   \n-WHITE \n-RED   \n";
+
 // 100 x the luminance, exact.
 int Luminance100(Rgb c);
 

@@ -1,0 +1,45 @@
+// The vector instruction sets that the program's inner loops have versions for, and the one
+// place where the program asks the CPU which of them it runs. Two loops have versions: the
+// reader's row shuffle (SSSE3) and the segmentation's class count (every path). Both take the
+// path chosen here: the fastest this CPU runs, unless a test or the benchmark forces another.
+#ifndef CPUPATHS_H
+#define CPUPATHS_H
+
+// Which versions this build has. The x86 ones use 64-bit instructions (popcnt, pext, 64-bit lane
+// moves): x86-64 only; a 32-bit x86 build counts with the portable loop. Every ARM64 CPU has
+// NEON; Debian's 32-bit ARM baseline does not promise it (a Raspberry Pi 1 lacks it), so there
+// the NEON loop is built for it alone and taken only when the kernel says the CPU has it.
+#if defined(__x86_64__)
+#define CPU_PATHS_X86 1
+#endif
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP))
+#define CPU_PATHS_NEON 1
+#endif
+
+enum CpuPath { kPathPortable, kPathSsse3, kPathAvx2, kPathAvx512, kPathNeon };
+const int kCpuPaths = 5;
+
+bool CpuPathRuns(CpuPath path); // this build has it and this CPU runs it
+CpuPath FastestCpuPath();
+const char* CpuPathName(CpuPath path); // "portable", "SSSE3", "AVX2", "AVX-512", "NEON"
+
+// The path the loops take now.
+CpuPath ChosenCpuPath();
+// Makes the loops take `path` (which must run here) from now on, so that the paths can be
+// measured and tested one against another.
+void UseCpuPath(CpuPath path);
+
+// Makes the loops take `path` while it lives, and the one they took before afterwards, however
+// the scope is left (a failed test assertion returns early).
+class ForcedCpuPath {
+public:
+    explicit ForcedCpuPath(CpuPath path) : before(ChosenCpuPath()) { UseCpuPath(path); }
+    ~ForcedCpuPath() { UseCpuPath(before); }
+    ForcedCpuPath(const ForcedCpuPath&) = delete;
+    ForcedCpuPath& operator=(const ForcedCpuPath&) = delete;
+
+private:
+    CpuPath before;
+};
+
+#endif

@@ -1,0 +1,43 @@
+// Fixtures the unit tests share: an image holding a picture, and what code prints on standard
+// output.
+#ifndef TESTS_FIXTURES_H
+#define TESTS_FIXTURES_H
+
+#include "ImageClassNEW.h"
+#include "Picture.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+// An image holding `p`, released with the fixture.
+struct Img {
+    ImageClass image;
+    explicit Img(const Picture& p) : image(p.width, p.height) {
+        std::copy(p.rgb.begin(), p.rgb.end(), image.GetImagePtr());
+    }
+    ~Img() { image.Delete(); }
+    Img(const Img&) = delete;
+    Img& operator=(const Img&) = delete;
+    Picture Now() { return PictureOf(image.SizeX(), image.SizeY(), image.GetImagePtr()); }
+};
+
+// Standard output, captured while the fixture lives.
+struct Captured {
+    std::ostringstream out;
+    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+    Captured() = default;
+    ~Captured() { std::cout.rdbuf(old); }
+    Captured(const Captured&) = delete;
+    Captured& operator=(const Captured&) = delete;
+};
+
+// What `f` writes to standard output.
+template <class F> std::string Printed(F f) {
+    Captured c;
+    f();
+    return c.out.str();
+}
+
+#endif
