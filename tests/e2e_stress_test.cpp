@@ -129,6 +129,76 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
+// The resident memory once it has held still for 200 ms, so that a reading never falls in the
+// middle of a redisplay and splits one rise between two intervals; the last reading if it does
+// not hold still within 10 s (an idle program does).
+long SettledResidentKiB(pid_t pid) {
+    long last = -2;
+    int same = 0;
+    WaitUntil(
+        [&] {
+            long now = ResidentKiB(pid);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 4;
+        },
+        10, 50);
+    return last;
+}
+
+// Resident memory after `presses` presses.
+struct Reading {
+    int presses;
+    long kib;
+};
+
+// Mesa draws a picture through a buffer it takes from glibc, aligned, and frees on every
+// redisplay: 4 bytes a pixel of the part on the screen, 16 MiB for 1000 x 4096 pixels, 1200 KiB
+// for the smallest picture here. An aligned request needs a little more than the block freed
+// before it, so glibc hands that place out again only when a free neighbour makes up the
+// difference; when a block the renderer still holds (the canvas's buffer) borders it, glibc
+// takes fresh memory and resident memory steps up by a buffer. At which redisplays that happens
+// is the timing's doing, natively and under Wine: 0 to 4 steps a run here, most in the first
+// redisplays, some after them. A leak rises in every interval between readings; a step in one.
+const long kStepKiB = 1024;
+
+// The growth a leak would give from the first reading to the last: the changes between
+// readings, leaving out the largest steps (rises of at least kStepKiB) and falls (memory given
+// back, which says nothing of a leak either), at most half of the intervals so that a leak large
+// enough to rise by a step each time is still seen, and scaling the rest from the presses of the
+// intervals kept to all of them.
+long LeakKiB(const std::vector<Reading>& readings) {
+    struct Interval {
+        int presses;
+        long change;
+        bool odd; // a step or a fall
+    };
+    std::vector<Interval> intervals;
+    for (size_t i = 1; i < readings.size(); i++) {
+        long change = readings[i].kib - readings[i - 1].kib;
+        intervals.push_back({readings[i].presses - readings[i - 1].presses, change,
+                             change >= kStepKiB || change < 0});
+    }
+    std::stable_sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) {
+        return a.odd != b.odd ? a.odd : std::labs(a.change) > std::labs(b.change);
+    });
+    long long rise = 0, kept = 0, all = 0;
+    for (size_t i = 0; i < intervals.size(); i++) {
+        all += intervals[i].presses;
+        if (intervals[i].odd && i < intervals.size() / 2) continue;
+        rise += std::max(0L, intervals[i].change);
+        kept += intervals[i].presses;
+    }
+    return kept > 0 ? long(rise * all / kept) : 0;
+}
+
+std::string Describe(const std::vector<Reading>& readings) {
+    std::string s;
+    for (const Reading& r : readings)
+        s += (s.empty() ? "" : " ") + std::to_string(r.presses) + ":" + std::to_string(r.kib);
+    return s;
+}
+
 // Into the test's XML record and onto the console, where a passing test shows it too.
 void Report(const std::string& key, const std::string& value) {
     ::testing::Test::RecordProperty(key, value);
@@ -226,12 +296,14 @@ class QStress : public Robust, public ::testing::WithParamInterface<StressCase> 
 
 // The first presses go one at a time, each handled before the next is sent, so that each has a
 // redisplay of its own: the memory the program keeps grows over its first few redisplays (glibc
-// keeps the freed buffers of a large picture's redisplay for the next one) and is read after
-// them, and again at the end. Then keys go in batches, each waited for through the listings it
-// prints, so that neither the server's queue nor the program's falls far behind.
+// keeps the freed buffers of a large picture's redisplay for the next one) and is first read
+// after them. Then keys go in batches, each waited for through the listings it prints, so that
+// neither the server's queue nor the program's falls far behind, and memory is read after each:
+// at least kIntervals intervals, so that steps (see LeakKiB) fill at most a few of them.
 const int kOneByOne = 10;
 const int kBatch = 50;
-const long kFlatKiB = 2048;
+const int kIntervals = 10;
+const long kFlatKiB = 2048; // the most a leak may add from the first reading to the last
 // A sanitized program takes 0.4 s a press on 4096 x 4096, and one under qemu about as long:
 // within the time a test is given, it gets presses worth 30 of those, still enough to reuse its
 // memory many times over.
@@ -255,19 +327,24 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
     ASSERT_TRUE(Open(picture));
     ASSERT_TRUE(ShowsTop(Demo(picture).Window()));
 
-    long early = -1;
+    // Each reading costs a redisplay of its own; a sanitized run, whose memory is not judged,
+    // sends its keys in the largest batches instead.
+    const int rest = presses - kOneByOne;
+    const int batch = std::min(kBatch, kSanitized ? rest : (rest + kIntervals - 1) / kIntervals);
+    std::vector<Reading> readings;
     for (int sent = 0; sent < presses;) {
-        int batch = sent < kOneByOne ? 1 : std::min(kBatch, presses - sent);
-        for (int i = 0; i < batch; i++)
+        int n = sent < kOneByOne ? 1 : std::min(batch, presses - sent);
+        for (int i = 0; i < n; i++)
             ASSERT_TRUE(Press('q'));
-        sent += batch;
+        sent += n;
         ASSERT_TRUE(run.WaitStdout(
             [&](const std::string& out) { return CountListings(out) >= size_t(sent); }, kPatience))
             << CountListings(run.Stdout()) << " listings after " << sent << " presses; " << State();
         if (sent == kOneByOne) {
             ASSERT_TRUE(ShowsTop(settled));
-            early = ResidentKiB(run.pid);
         }
+        if (!kSanitized && sent >= kOneByOne)
+            readings.push_back({sent, SettledResidentKiB(run.pid)});
     }
     std::string expected;
     for (const std::string& listing : model.listings)
@@ -276,9 +353,6 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
         [&](const std::string& out) { return program.Native(out).size() >= expected.size(); },
         kPatience);
     ASSERT_TRUE(ShowsTop(settled));
-    long late = ResidentKiB(run.pid);
-    Report("rss_after_" + std::to_string(kOneByOne) + "_kib", std::to_string(early));
-    Report("rss_after_" + std::to_string(presses) + "_kib", std::to_string(late));
     EXPECT_TRUE(EndsWithEscape());
 
     std::vector<std::string> printed = SplitListings(Stdout());
@@ -290,12 +364,66 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
                           << model.listings[i];
             break;
         }
+    if (kSanitized) return;
+    const long early = readings.front().kib, late = readings.back().kib;
+    Report("rss_after_" + std::to_string(kOneByOne) + "_kib", std::to_string(early));
+    Report("rss_after_" + std::to_string(presses) + "_kib", std::to_string(late));
+    Report("rss_kib_by_presses", Describe(readings));
     ASSERT_GT(early, 0);
-    if (!kSanitized) {
-        EXPECT_LT(late - early, kFlatKiB)
-            << "resident memory grew from " << early << " KiB to " << late << " KiB";
-    }
+    EXPECT_LT(LeakKiB(readings), kFlatKiB)
+        << "resident memory grew from " << early << " KiB to " << late
+        << " KiB, not in steps; KiB after each number of presses: " << Describe(readings);
 }
+
+struct LeakCase {
+    const char* name;
+    std::vector<Reading> readings;
+    bool leak;
+};
+
+void PrintTo(const LeakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LeakOrStep : public ::testing::TestWithParam<LeakCase> {};
+
+// The rule the stress runs are judged by, on readings of the kinds seen: a leak of 11 KiB a press
+// (the least that 2048 KiB over 190 presses catches; 12 when glibc's heap shows it in growths of
+// 132 KiB) fails however it is read, steps of a renderer buffer and falls pass, and neither hides
+// a leak.
+TEST_P(LeakOrStep, IsToldApart) {
+    const LeakCase& c = GetParam();
+    EXPECT_EQ(LeakKiB(c.readings) >= kFlatKiB, c.leak) << Describe(c.readings);
+}
+
+// Readings every 19 presses from press 10 to 200, as the 4096 x 4096 run takes them; `rise(i)` is
+// the rise in KiB up to reading i.
+std::vector<Reading> Readings(const std::function<long(int)>& rise) {
+    std::vector<Reading> r;
+    for (int i = 0; i <= 10; i++)
+        r.push_back({10 + 19 * i, 209000 + rise(i)});
+    return r;
+}
+
+const long kBuffer = 16128; // 1000 x 4096 pixels of 4 bytes, rows of 4032 bytes
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, LeakOrStep,
+    ::testing::Values(
+        LeakCase{"Flat", Readings([](int) { return 0; }), false},
+        LeakCase{"SmallNoise", Readings([](int i) { return 132 * (i / 3); }), false},
+        LeakCase{"OneStep", Readings([](int i) { return i >= 4 ? kBuffer : 0; }), false},
+        LeakCase{"FourSteps", Readings([](int i) { return kBuffer * std::min(i, 4); }), false},
+        LeakCase{"StepThenFall", Readings([](int i) { return i == 5 ? kBuffer : 0; }), false},
+        LeakCase{"LeakOf11KiBAPress", Readings([](int i) { return 11 * 19 * i; }), true},
+        LeakCase{"LeakInHeapGrowths", Readings([](int i) { return 132 * (i * 19 * 12 / 132); }),
+                 true},
+        LeakCase{"LeakOfABufferAPress", Readings([](int i) { return kBuffer * 19 * i; }), true},
+        LeakCase{"LeakBesideSteps",
+                 Readings([](int i) { return 11 * 19 * i + kBuffer * std::min(i, 3); }), true},
+        LeakCase{"LeakHiddenByAFall",
+                 Readings([](int i) { return 11 * 19 * i - (i >= 5 ? kBuffer : 0); }), true}),
+    [](const ::testing::TestParamInfo<LeakCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pictures, QStress,
                          ::testing::Values(StressCase{"Thousand640x480", 640, 480, 1000},
