@@ -158,7 +158,7 @@ struct Reading {
 // before it, so glibc hands that place out again only when a free neighbour makes up the
 // difference; when a block the renderer still holds (the canvas's buffer) borders it, glibc
 // takes fresh memory and resident memory steps up by a buffer. At which redisplays that happens
-// is the timing's doing, natively and under Wine: 0 to 4 steps a run here, most in the first
+// is the timing's doing, natively and under Wine: 0 to 6 steps a run here, most in the first
 // redisplays, some after them. A leak rises in every interval between readings; a step in one.
 const long kStepKiB = 1024;
 
@@ -302,7 +302,7 @@ class QStress : public Robust, public ::testing::WithParamInterface<StressCase> 
 // at least kIntervals intervals, so that steps (see LeakKiB) fill at most a few of them.
 const int kOneByOne = 10;
 const int kBatch = 50;
-const int kIntervals = 10;
+const int kIntervals = 16;
 const long kFlatKiB = 2048; // the most a leak may add from the first reading to the last
 // A sanitized program takes 0.4 s a press on 4096 x 4096, and one under qemu about as long:
 // within the time a test is given, it gets presses worth 30 of those, still enough to reuse its
@@ -396,13 +396,14 @@ TEST_P(LeakOrStep, IsToldApart) {
     EXPECT_EQ(LeakKiB(c.readings) >= kFlatKiB, c.leak) << Describe(c.readings);
 }
 
-// Readings every 19 presses from press 10 to 200, as the 4096 x 4096 run takes them; `rise(i)` is
-// the rise in KiB up to reading i.
+// Readings as the 4096 x 4096 run takes them, at press 10 and every 12 presses to 200; `rise(n)`
+// is the rise in KiB after n presses more than the first reading's.
 std::vector<Reading> Readings(const std::function<long(int)>& rise) {
     std::vector<Reading> r;
-    for (int i = 0; i <= 10; i++)
-        r.push_back({10 + 19 * i, 209000 + rise(i)});
-    return r;
+    for (int p = 10;; p = std::min(p + 12, 200)) {
+        r.push_back({p, 209000 + rise(p - 10)});
+        if (p == 200) return r;
+    }
 }
 
 const long kBuffer = 16128; // 1000 x 4096 pixels of 4 bytes, rows of 4032 bytes
@@ -411,18 +412,18 @@ INSTANTIATE_TEST_SUITE_P(
     Readings, LeakOrStep,
     ::testing::Values(
         LeakCase{"Flat", Readings([](int) { return 0; }), false},
-        LeakCase{"SmallNoise", Readings([](int i) { return 132 * (i / 3); }), false},
-        LeakCase{"OneStep", Readings([](int i) { return i >= 4 ? kBuffer : 0; }), false},
-        LeakCase{"FourSteps", Readings([](int i) { return kBuffer * std::min(i, 4); }), false},
-        LeakCase{"StepThenFall", Readings([](int i) { return i == 5 ? kBuffer : 0; }), false},
-        LeakCase{"LeakOf11KiBAPress", Readings([](int i) { return 11 * 19 * i; }), true},
-        LeakCase{"LeakInHeapGrowths", Readings([](int i) { return 132 * (i * 19 * 12 / 132); }),
-                 true},
-        LeakCase{"LeakOfABufferAPress", Readings([](int i) { return kBuffer * 19 * i; }), true},
+        LeakCase{"SmallNoise", Readings([](int n) { return 132 * (n / 60); }), false},
+        LeakCase{"OneStep", Readings([](int n) { return n >= 70 ? kBuffer : 0; }), false},
+        LeakCase{"SixSteps", Readings([](int n) { return kBuffer * std::min(n / 12, 6); }), false},
+        LeakCase{"StepThenFall", Readings([](int n) { return n >= 60 && n < 84 ? kBuffer : 0; }),
+                 false},
+        LeakCase{"LeakOf11KiBAPress", Readings([](int n) { return 11 * n; }), true},
+        LeakCase{"LeakInHeapGrowths", Readings([](int n) { return 132 * (n * 12 / 132); }), true},
+        LeakCase{"LeakOfABufferAPress", Readings([](int n) { return kBuffer * n; }), true},
         LeakCase{"LeakBesideSteps",
-                 Readings([](int i) { return 11 * 19 * i + kBuffer * std::min(i, 3); }), true},
+                 Readings([](int n) { return 11 * n + kBuffer * std::min(n / 12, 3); }), true},
         LeakCase{"LeakHiddenByAFall",
-                 Readings([](int i) { return 11 * 19 * i - (i >= 5 ? kBuffer : 0); }), true}),
+                 Readings([](int n) { return 11 * n - (n >= 60 ? kBuffer : 0); }), true}),
     [](const ::testing::TestParamInfo<LeakCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pictures, QStress,
