@@ -515,8 +515,10 @@ protected:
         run.addressSpaceLimit = kAddressSpace;
         // With an arena per thread, Mesa's worker threads reserve 64 MiB each, racing Mesa's own
         // mappings for the space left: the program would need more, and Mesa, when it loses the
-        // race, crashes before the picture is read.
-        run.environment = {"MALLOC_ARENA_MAX=1"};
+        // race, crashes before the picture is read. Mesa starts a worker per core, each with a
+        // stack of its own (8 MiB here): the figures above are for the two of this machine, and
+        // on one with 16 cores Mesa would crash under the limit whatever the picture.
+        run.environment = {"MALLOC_ARENA_MAX=1", "LP_NUM_THREADS=2"};
     }
 };
 
