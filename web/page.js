@@ -22,11 +22,13 @@ const state = {
     picture: null,      // {name, bytes} of the picture shown, to start again from
     size: null,         // the window's size as the program asks for it: [width, height]
     window: null,       // the window's size now: [width, height]
+    windowed: null,     // the window's size before full screen, which leaving it gives back
     pictureHeight: 0,
     ended: false,
     tree: false,        // whether a q has built a tree to explain
     lines: [],          // the listing's lines, as elements
     lastListing: 0,     // where the last q's listing starts in `lines`
+    scrolling: false,   // whether the listing's scroll to its end is due at the next frame
     region: null,       // the region outlined on the overlay, and its diagram square
     square: null,
 };
@@ -40,11 +42,14 @@ function workerSource() {
 }
 
 const worker = new Worker(workerSource());
-const waiting = new Map(); // reply type -> resolve of the request waiting for it
+// The worker answers each request, in the order they were made, with one reply (or `failed`),
+// so requests still unanswered wait in that order: keys typed faster than the program runs them
+// (q, then Escape during the segmentation) each get their own reply.
+const waiting = []; // {reply type, resolve} of each request not yet answered
 
 function ask(request, reply) {
     return new Promise((resolve) => {
-        waiting.set(reply, resolve);
+        waiting.push({ reply, resolve });
         worker.postMessage(request, request.bytes ? [request.bytes] : []);
     });
 }
@@ -53,10 +58,14 @@ worker.onmessage = (event) => {
     const m = event.data;
     if (m.type === 'line') return addLine(m.line);
     if (m.type === 'progress') return say(m.text);
+    if (m.type === 'segmenting') {
+        // The lines from here on are the listing of the tree the explanation explains.
+        state.lastListing = state.lines.length;
+        return say('Segmenting…');
+    }
+    const next = waiting.shift();
     if (m.type === 'failed') return programFailed(m.text);
-    const resolve = waiting.get(m.type);
-    waiting.delete(m.type);
-    if (resolve) resolve(m);
+    if (next && next.reply === m.type) next.resolve(m);
 };
 
 function say(text, error = false) {
@@ -70,7 +79,15 @@ function addLine(line) {
     span.textContent = line + '\n';
     listing.appendChild(span);
     state.lines.push(span);
-    listing.scrollTop = listing.scrollHeight;
+    // Scrolling to the end lays the listing out: once a frame, not once a line, or a long
+    // listing takes time that grows with each line.
+    if (!state.scrolling) {
+        state.scrolling = true;
+        requestAnimationFrame(() => {
+            state.scrolling = false;
+            listing.scrollTop = listing.scrollHeight;
+        });
+    }
     console.log(line);
 }
 
@@ -149,7 +166,6 @@ function endProgram() {
 }
 
 async function key(code) {
-    if (code === kKeys.q) state.lastListing = state.lines.length;
     const reply = await ask({ type: 'key', code }, 'keyed');
     if (reply.effect === 2) return endProgram();
     if (code === kKeys.q) {
@@ -171,9 +187,16 @@ async function fullScreen() {
     }
 }
 
+// Leaving full screen gives the window back the size it had, as GLUT's full screen does.
 document.addEventListener('fullscreenchange', async () => {
     if (!state.size || state.ended) return;
-    state.window = document.fullscreenElement ? [screen.width, screen.height] : state.window;
+    if (document.fullscreenElement) {
+        state.windowed = state.window;
+        state.window = [screen.width, screen.height];
+    } else if (state.windowed) {
+        state.window = state.windowed;
+        state.windowed = null;
+    }
     await draw();
 });
 
@@ -184,10 +207,19 @@ canvas.addEventListener('keydown', async (event) => {
         await fullScreen();
     } else if (event.key === 'ArrowDown') {
         event.preventDefault();
-        // A page cannot move its window: the canvas takes the size the native window takes.
+        // A page cannot move its window: the canvas takes the size the native window takes,
+        // leaving full screen first as GLUT's reshape does (fullscreenchange then draws it).
         state.window = kSmallWindow.slice();
-        await draw();
+        if (document.fullscreenElement) {
+            state.windowed = state.window;
+            await document.exitFullscreen();
+        } else {
+            await draw();
+        }
     } else if (event.key in kKeys) {
+        // With Ctrl, GLUT gives the program a control character (Ctrl+Q is 17), which no command
+        // has; Escape stays Escape. Meta's keys are the browser's and the system's.
+        if ((event.ctrlKey || event.metaKey) && event.key !== 'Escape') return;
         event.preventDefault();
         await key(kKeys[event.key]);
     }

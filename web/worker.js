@@ -2,7 +2,7 @@
 // page's thread, so that the page stays responsive while a large picture loads and segments.
 // It takes the page's requests one at a time and answers each with messages:
 //   open {name, bytes}      -> progress..., opened {ok, reason, width, height}
-//   key {code}              -> progress, line... (the listing), keyed {effect}
+//   key {code}              -> segmenting (for q), line... (the listing), keyed {effect}
 //   render {width, height}  -> frame {width, height, pixels}
 //   explain {x, y}          -> explained {regions}
 //   csv                     -> csv {text}
@@ -47,7 +47,7 @@ const handlers = {
         });
     },
     key(m, { code }) {
-        if (code === 113) postMessage({ type: 'progress', text: 'Segmenting…' });
+        if (code === 113) postMessage({ type: 'segmenting' }); // its listing starts here
         postMessage({ type: 'keyed', effect: m.key(code) });
     },
     render(m, { width, height }) {
