@@ -1,182 +1,12 @@
 // quadtree-prepare, the demo's front door. Given any picture, it prints the path of a BMP file
-// the program shows: the picture itself when the program reads it, or, for a PNG, JPEG, GIF, TGA
-// or PNM picture, a 24-bit BMP copy in a new temporary folder, which it says on standard error
-// (a copy that cannot be written is removed with its folder).
-// A picture that cannot be shown gets one line on standard error naming the file and saying why,
-// and the exit status 1. Whether a BMP file is read is the reader's own decision.
+// the program shows: the picture itself when the program reads it, or the path of a BMP copy of
+// a picture of another format, which it says on standard error. A picture that cannot be shown
+// gets one line on standard error naming the file and saying why, and the exit status 1.
 // Usage: quadtree-prepare PICTURE
-#include "BmpReader.h"
-#include "BmpWriter.h"
+#include "Prepare.h"
 
-#include "stb_image.h"
-
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
-
-namespace {
-
-const size_t kSniffBytes = 512;
-
-// What the first bytes of a file say it is.
-enum Kind { kEmpty, kBmpData, kPng, kJpeg, kGif, kPnm, kPlainPnm, kTga, kText, kUnknown };
-
-const char* KindName(Kind k) {
-    switch (k) {
-    case kPng:
-        return "a PNG picture";
-    case kJpeg:
-        return "a JPEG picture";
-    case kGif:
-        return "a GIF picture";
-    case kPnm:
-    case kPlainPnm:
-        return "a PNM picture";
-    case kTga:
-        return "a TGA picture";
-    default:
-        return "a picture";
-    }
-}
-
-Kind Sniff(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    char buf[kSniffBytes];
-    in.read(buf, sizeof buf);
-    std::string head(buf, size_t(in.gcount()));
-    if (head.empty()) return kEmpty;
-    if (head.compare(0, 2, "BM") == 0 || head.compare(0, 2, "BA") == 0) return kBmpData;
-    if (head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return kPng;
-    if (head.compare(0, 3, "\xff\xd8\xff") == 0) return kJpeg;
-    if (head.compare(0, 4, "GIF8") == 0) return kGif;
-    if (head.size() >= 2 && head[0] == 'P' && (head[1] == '5' || head[1] == '6')) return kPnm;
-    if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7') return kPlainPnm;
-    // Text: no control characters but white space (UTF-8 bytes above 127 are fine).
-    for (unsigned char c : head)
-        if (c < 32 && c != '\n' && c != '\r' && c != '\t' && c != '\f') return kUnknown;
-    return kText;
-}
-
-std::string It(Kind k) {
-    return std::string("it is ") + KindName(k);
-}
-
-int Refuse(const std::string& name, const std::string& why) {
-    fprintf(stderr, "demo: %s: %s\n", name.c_str(), why.c_str());
-    return 1;
-}
-
-std::string BaseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The picture's name with .bmp for its extension, in a new temporary folder; "" if none.
-std::string CopyPath(const std::string& name) {
-    std::string stem = BaseName(name);
-    size_t dot = stem.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) stem.resize(dot);
-    if (stem.empty() || stem[0] == '.') stem = "picture";
-    const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
-    folder += "/quadtree-copy-XXXXXX";
-    if (mkdtemp(&folder[0]) == nullptr) return "";
-    return folder + "/" + stem + ".bmp";
-}
-
-// Removes the copy at `path`, whatever part of it was written, and its folder.
-void RemoveCopy(const std::string& path) {
-    remove(path.c_str());
-    rmdir(path.substr(0, path.find_last_of('/')).c_str());
-}
-
-// Why the system refused, as part of a sentence: "no space left on device".
-std::string SystemReason(int error) {
-    std::string why = strerror(error);
-    if (!why.empty()) why[0] = char(tolower(static_cast<unsigned char>(why[0])));
-    return why;
-}
-
-// Channel c of a pixel of `channels` (grey, grey and alpha, RGB or RGBA), composed onto white.
-unsigned char OnWhite(const unsigned char* in, int channels, int c) {
-    unsigned v = channels <= 2 ? in[0] : in[c];
-    if (channels % 2 == 1) return static_cast<unsigned char>(v);
-    unsigned a = in[channels - 1];
-    return static_cast<unsigned char>((v * a + 255 * (255 - a) + 127) / 255);
-}
-
-// Writes the decoded picture (rows top to bottom) as a 24-bit BMP.
-bool WriteBmp24(const std::string& path, const unsigned char* pixels, int w, int h, int channels) {
-    BmpFile f;
-    f.width = w;
-    f.height = h;
-    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-    return WriteRows(path, f, stride, [&](int y, unsigned char* row) {
-        // The file's rows go bottom to top, in blue, green, red order.
-        const unsigned char* in = pixels + size_t(h - 1 - y) * size_t(w) * size_t(channels);
-        memset(row, 0, stride);
-        for (int x = 0; x < w; x++, in += channels)
-            for (int c = 0; c < 3; c++)
-                row[3 * x + 2 - c] = OnWhite(in, channels, c);
-    });
-}
-
-// How large a picture of each kind stb_image decodes, the bound on what the demo converts.
-const char* DecoderLimit(Kind k) {
-    switch (k) {
-    case kPng:
-    case kJpeg:
-        return "2^30 bytes of pixels (357,913,941 pixels in colour)";
-    case kGif:
-        return "2^29 pixels (536,870,912)";
-    default:
-        return "2^31 bytes of pixels (715,827,882 pixels in colour)";
-    }
-}
-
-// A picture of another format, shown through a BMP copy. stb_image picks the decoder by the
-// file's signature, so its reason for a failure is that decoder's.
-int Convert(const std::string& name, Kind kind) {
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(name.c_str(), &w, &h, &channels, 0);
-    const char* failure = pixels == nullptr ? stbi_failure_reason() : nullptr;
-    const std::string reason = failure != nullptr ? failure : "";
-    if (pixels == nullptr && kind == kUnknown)
-        return Refuse(name, "it is not a BMP file, nor a PNG, JPEG, GIF, TGA or PNM picture");
-    if (kind == kUnknown) kind = kTga; // the one format stb_image knows by more than a signature
-    if (pixels == nullptr && kind == kPlainPnm)
-        return Refuse(name, "it is a PNM picture of a kind the demo does not convert (only "
-                            "binary P5 and P6 are)");
-    if (reason == "too large")
-        return Refuse(name, It(kind) + " too large for the demo to convert: its decoder, " +
-                                "stb_image, takes at most " + DecoderLimit(kind));
-    if (reason == "outofmem") return Refuse(name, "there is not the memory to convert it");
-    if (pixels == nullptr) return Refuse(name, It(kind) + ", but a damaged one");
-    errno = 0;
-    std::string copy = CopyPath(name);
-    bool ok = !copy.empty() && WriteBmp24(copy, pixels, w, h, channels);
-    const int error = errno;
-    stbi_image_free(pixels);
-    if (!ok) {
-        if (!copy.empty()) RemoveCopy(copy);
-        return Refuse(name, "its BMP copy cannot be written in the temporary folder" +
-                                (error != 0 ? ": " + SystemReason(error) : ""));
-    }
-    fprintf(stderr, "demo: %s is %s; showing a 24-bit BMP copy of it: %s\n", name.c_str(),
-            KindName(kind), copy.c_str());
-    printf("%s\n", copy.c_str());
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -186,27 +16,10 @@ int main(int argc, char** argv) {
     // Past a file-size limit, writing then fails with a reason, and the copy is removed, where
     // by default the signal would end the program with the copy half-written.
     signal(SIGXFSZ, SIG_IGN);
-    const std::string name = argv[1];
-    const BmpRefusal why = CheckBmpFile(name.c_str());
-    switch (why) {
-    case kBmpMissing:
-    case kBmpFolder:
-    case kBmpNotRegular:
-    case kBmpUnreadable:
-        return Refuse(name, DescribeBmpRefusal(why));
-    default:
-        break;
-    }
-    Kind kind = Sniff(name);
-    if (why == kBmpRead) {
-        if (!IsBmpName(name.c_str()))
-            return Refuse(name, "its name does not end in .bmp, and the program opens no other "
-                                "names");
-        printf("%s\n", name.c_str());
-        return 0;
-    }
-    if (kind == kBmpData) return Refuse(name, DescribeBmpRefusal(why));
-    if (kind == kEmpty) return Refuse(name, "it is empty");
-    if (kind == kText) return Refuse(name, "it is not a BMP file: it is text");
-    return Convert(name, kind);
+    Prepared p;
+    bool shown = PreparePicture(argv[1], &p);
+    if (!p.line.empty()) fprintf(stderr, "%s\n", p.line.c_str());
+    if (!shown) return 1;
+    printf("%s\n", p.bmp.c_str());
+    return 0;
 }

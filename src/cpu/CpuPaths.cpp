@@ -36,19 +36,24 @@ bool CpuPathRuns(CpuPath path) {
     case kPathNeon:
         return (getauxval(AT_HWCAP) & HWCAP_ARM_NEON) != 0;
 #endif
+#ifdef CPU_PATHS_SIMD128
+    case kPathSimd128:
+        return true;
+#endif
     default:
         return false;
     }
 }
 
 CpuPath FastestCpuPath() {
-    for (CpuPath p : {kPathAvx512, kPathAvx2, kPathSsse3, kPathNeon})
+    for (CpuPath p : {kPathAvx512, kPathAvx2, kPathSsse3, kPathNeon, kPathSimd128})
         if (CpuPathRuns(p)) return p;
     return kPathPortable;
 }
 
 const char* CpuPathName(CpuPath path) {
-    static const char* const names[kCpuPaths] = {"portable", "SSSE3", "AVX2", "AVX-512", "NEON"};
+    static const char* const names[kCpuPaths] = {"portable", "SSSE3", "AVX2",
+                                                 "AVX-512",  "NEON",  "SIMD128"};
     return names[path];
 }
 

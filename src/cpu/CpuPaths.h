@@ -1,7 +1,8 @@
 // The vector instruction sets that the program's inner loops have versions for, and the one
 // place where the program asks the CPU which of them it runs. Two loops have versions: the
 // reader's row shuffle (SSSE3) and the segmentation's class count (every path). Both take the
-// path chosen here: the fastest this CPU runs, unless a test or the benchmark forces another.
+// path chosen here: the fastest this CPU (or WebAssembly engine) runs, unless a test or the
+// benchmark forces another.
 #ifndef CPUPATHS_H
 #define CPUPATHS_H
 
@@ -15,13 +16,20 @@
 #if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP))
 #define CPU_PATHS_NEON 1
 #endif
+// WebAssembly cannot ask the engine what it runs: a module with SIMD instructions fails to load
+// where they are missing. So SIMD128 is chosen when building (emcc -msimd128), and a build with
+// it runs it on every engine that loads it.
+#if defined(__wasm_simd128__)
+#define CPU_PATHS_SIMD128 1
+#endif
 
-enum CpuPath { kPathPortable, kPathSsse3, kPathAvx2, kPathAvx512, kPathNeon };
-const int kCpuPaths = 5;
+enum CpuPath { kPathPortable, kPathSsse3, kPathAvx2, kPathAvx512, kPathNeon, kPathSimd128 };
+const int kCpuPaths = 6;
 
 bool CpuPathRuns(CpuPath path); // this build has it and this CPU runs it
 CpuPath FastestCpuPath();
-const char* CpuPathName(CpuPath path); // "portable", "SSSE3", "AVX2", "AVX-512", "NEON"
+// "portable", "SSSE3", "AVX2", "AVX-512", "NEON", "SIMD128"
+const char* CpuPathName(CpuPath path);
 
 // The path the loops take now.
 CpuPath ChosenCpuPath();

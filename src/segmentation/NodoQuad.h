@@ -4,6 +4,7 @@
 #define NODOQUAD_H
 
 #include "ImageClassNEW.h"
+#include "PixelClasses.h"
 
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     nodoQuad* filho[4];
     int x1, y1; // first column and row of the region
     int x2, y2; // one past its last column and row; the frame is drawn on them
+
+    // The pixels of each class the status was decided from, which explain the decision.
+    ClassCounts contagem;
 
     nodoQuad(int x1, int y1, int x2, int y2, int status);
 

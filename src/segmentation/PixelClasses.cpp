@@ -15,6 +15,9 @@
 #if defined(CPU_PATHS_NEON)
 #include <arm_neon.h>
 #endif
+#ifdef CPU_PATHS_SIMD128
+#include <wasm_simd128.h>
+#endif
 // 32-bit ARM builds the NEON loop for NEON alone; CpuPathRuns says whether this CPU has it.
 #if defined(CPU_PATHS_NEON) && !defined(__aarch64__)
 #define NEON_TARGET __attribute__((target("fpu=neon")))
@@ -28,7 +31,9 @@ namespace {
 // exactly as the decimal luminance does.
 const int kWhiteAbove100 = 25000;
 const unsigned char kFullAbove = 250;
+#if defined(CPU_PATHS_X86) || defined(CPU_PATHS_NEON) || defined(CPU_PATHS_SIMD128)
 const int kFlushEvery = 255; // steps before 8-bit lane counters could overflow
+#endif
 
 // Branch-free and with one counter a class, so that the compiler vectorises it (with LD3 on
 // ARM64, with byte shuffles where x86 has SSSE3); rows are split so that the 32-bit counters
@@ -336,6 +341,98 @@ NEON_TARGET void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& coun
 }
 #endif
 
+#ifdef CPU_PATHS_SIMD128
+const int kSimd128Step = 16; // pixels a step: 48 bytes
+
+// Byte counters, one a lane, of the pixels in the first classes: white; white or red; white, red
+// or green; in any class. The classes exclude one another, so each is a difference of two
+// counts, and a step needs no masks of its classes alone.
+struct FirstClassesTally {
+    v128_t white, toRed, toGreen, toBlue;
+};
+
+// All ones in the 16-bit lanes above `limit`, as all ones in the bytes of 16 pixels. Components
+// and luminance (at most 25500) fit in signed 16 bits, so signed comparisons decide.
+inline v128_t Above(const v128_t lanes[2], v128_t limit) {
+    return wasm_i8x16_narrow_i16x8(wasm_i16x8_gt(lanes[0], limit), wasm_i16x8_gt(lanes[1], limit));
+}
+
+// 16 pixels, read as four registers that each start at a pixel. A byte shuffle lays out each
+// register's 4 pixels as planes (R0-R3, G0-G3, B0-B3), interleaving pairs of them gives the
+// planes of 8 pixels, and byte shuffles widen those to 16 bits, where the luminance is three
+// multiplies and two adds. Engines make each swizzle by constant lanes one byte shuffle (x86
+// PSHUFB; a lane of -128 is zero) and each interleave one instruction; the widening is a swizzle
+// rather than an extension because the compiler would turn extended comparisons back into
+// byte comparisons and sign extensions, which cost engines several instructions each.
+inline void StepSimd128(const unsigned char* rgb, FirstClassesTally& t) {
+    const v128_t planes =
+        wasm_i8x16_const(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -128, -128, -128, -128);
+    const v128_t low =
+        wasm_i8x16_const(0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128, 6, -128, 7, -128);
+    const v128_t high = wasm_i8x16_const(8, -128, 9, -128, 10, -128, 11, -128, 12, -128, 13, -128,
+                                         14, -128, 15, -128);
+    v128_t last = wasm_v128_load(rgb + 32); // pixel 12 starts at its byte 4; no read past the step
+    v128_t quad[4] = {
+        wasm_v128_load(rgb), wasm_v128_load(rgb + 12), wasm_v128_load(rgb + 24),
+        wasm_i8x16_shuffle(last, last, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3)};
+    for (v128_t& q : quad)
+        q = wasm_i8x16_swizzle(q, planes);
+    v128_t r[2], g[2], b[2], luminance[2];
+    for (int h = 0; h < 2; h++) {
+        v128_t rg = wasm_i32x4_shuffle(quad[2 * h], quad[2 * h + 1], 0, 4, 1, 5); // 8 R, 8 G
+        v128_t bx = wasm_i32x4_shuffle(quad[2 * h], quad[2 * h + 1], 2, 6, 3, 7); // 8 B, zeros
+        r[h] = wasm_i8x16_swizzle(rg, low);
+        g[h] = wasm_i8x16_swizzle(rg, high);
+        b[h] = wasm_i8x16_swizzle(bx, low);
+        luminance[h] = wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_mul(r[h], wasm_i16x8_splat(30)),
+                                                     wasm_i16x8_mul(g[h], wasm_i16x8_splat(59))),
+                                      wasm_i16x8_mul(b[h], wasm_i16x8_splat(11)));
+    }
+    const v128_t full = wasm_i16x8_splat(kFullAbove);
+    v128_t w = Above(luminance, wasm_i16x8_splat(kWhiteAbove100));
+    v128_t wr = wasm_v128_or(w, Above(r, full));
+    v128_t wrg = wasm_v128_or(wr, Above(g, full));
+    t.white = wasm_i8x16_sub(t.white, w);
+    t.toRed = wasm_i8x16_sub(t.toRed, wr);
+    t.toGreen = wasm_i8x16_sub(t.toGreen, wrg);
+    t.toBlue = wasm_i8x16_sub(t.toBlue, wasm_v128_or(wrg, Above(b, full)));
+}
+
+// The sum of the 16 byte counters, by pairwise widening adds.
+uint64_t SumBytes(v128_t v) {
+    v128_t s = wasm_u32x4_extadd_pairwise_u16x8(wasm_u16x8_extadd_pairwise_u8x16(v));
+    return uint64_t(wasm_u32x4_extract_lane(s, 0)) + wasm_u32x4_extract_lane(s, 1) +
+           wasm_u32x4_extract_lane(s, 2) + wasm_u32x4_extract_lane(s, 3);
+}
+
+void Flush(FirstClassesTally& t, ClassCounts& counts) {
+    uint64_t white = SumBytes(t.white), toRed = SumBytes(t.toRed);
+    uint64_t toGreen = SumBytes(t.toGreen), toBlue = SumBytes(t.toBlue);
+    counts += ClassCounts{white, toRed - white, toGreen - toRed, toBlue - toGreen};
+    t.white = t.toRed = t.toGreen = t.toBlue = wasm_i8x16_splat(0);
+}
+
+// 16 pixels a step, the counters summed before they can wrap; the last step's pixels are copied
+// out with black after them (black is in no class).
+void CountSimd128(const unsigned char* rgb, size_t n, ClassCounts& counts) {
+    FirstClassesTally t;
+    t.white = t.toRed = t.toGreen = t.toBlue = wasm_i8x16_splat(0);
+    size_t done = 0;
+    while (done + kSimd128Step <= n) {
+        size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery));
+        for (size_t i = 0; i < steps; i++, done += kSimd128Step, rgb += 3 * kSimd128Step)
+            StepSimd128(rgb, t);
+        Flush(t, counts);
+    }
+    if (done < n) {
+        unsigned char last[3 * kSimd128Step] = {};
+        memcpy(last, rgb, 3 * (n - done));
+        StepSimd128(last, t);
+    }
+    Flush(t, counts);
+}
+#endif
+
 } // namespace
 
 void CountClassesWith(CpuPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
@@ -356,6 +453,11 @@ void CountClassesWith(CpuPath path, const unsigned char* rgb, size_t n, ClassCou
 #ifdef CPU_PATHS_NEON
     case kPathNeon:
         CountNeon(rgb, n, counts);
+        break;
+#endif
+#ifdef CPU_PATHS_SIMD128
+    case kPathSimd128:
+        CountSimd128(rgb, n, counts);
         break;
 #endif
     default:

@@ -1,8 +1,8 @@
 // Pixel classes of the segmentation: counts how many pixels of a row are white, red, green or
 // blue. This is the inner loop of the tree's one pass over the picture, so it has vector
 // versions, chosen at run time by what the CPU has (CpuPaths.h): AVX-512 (with VBMI), AVX2 and
-// SSSE3 on x86-64, NEON on ARM, and a portable loop, written for the compiler to vectorise, for
-// the rest.
+// SSSE3 on x86-64, NEON on ARM, SIMD128 in WebAssembly built for it, and a portable loop, written
+// for the compiler to vectorise, for the rest.
 #ifndef PIXELCLASSES_H
 #define PIXELCLASSES_H
 

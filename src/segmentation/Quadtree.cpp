@@ -153,7 +153,9 @@ struct CountPyramid {
 // The node of the region at (`i`, `j`) of level `l` and its subtree, by the rule.
 nodoQuad* Build(const CountPyramid& p, int l, int i, int j, int narrowest) {
     int x1 = p.X1(l, i), y1 = p.Y1(l, j), x2 = p.X2(l, i), y2 = p.Y2(l, j);
-    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(p.Counts(l, i, j), x1, y1, x2, y2));
+    const ClassCounts& counts = p.Counts(l, i, j);
+    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(counts, x1, y1, x2, y2));
+    node->contagem = counts;
     if (!Splits(node->getStatus(), x2 - x1) || l == p.depth) return node;
     for (int q = 0; q < 4; q++) {
         int ci = 2 * i + kQuadrantHalf[q][0], cj = 2 * j + kQuadrantHalf[q][1];
@@ -181,20 +183,26 @@ void quadTree::Libera(nodoQuad* node) {
     delete node;
 }
 
-int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
+ClassCounts quadTree::Contagem(int x1, int y1, int x2, int y2) {
     ClassCounts c;
     const unsigned char* end = source->PixelAt(0, source->SizeY());
     for (int y = y1; y < y2 && x1 < x2; y++)
         CountClasses(source->PixelAt(x1, y), size_t(x2 - x1), c, end);
-    return StatusOf(c, x1, y1, x2, y2);
+    return c;
+}
+
+int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
+    return StatusOf(Contagem(x1, y1, x2, y2), x1, y1, x2, y2);
 }
 
 // The rule, region by region: each region's pixels counted where it is made, so each level
 // reads its pixels again.
 nodoQuad* quadTree::criaQuadtreeRegra(int x1, int y1, int x2, int y2) {
     if (TooNarrow(x2 - x1, Narrowest(source))) return nullptr;
-    int status = calcStatus(x1, y1, x2, y2);
+    ClassCounts counts = Contagem(x1, y1, x2, y2);
+    int status = StatusOf(counts, x1, y1, x2, y2);
     nodoQuad* node = new nodoQuad(x1, y1, x2, y2, status);
+    node->contagem = counts;
     if (!Splits(status, x2 - x1)) return node;
     const int xs[3] = {x1, (x1 + x2) / 2, x2}, ys[3] = {y1, (y1 + y2) / 2, y2};
     for (int q = 0; q < 4; q++) {

@@ -33,6 +33,8 @@ public:
     // The same subtree as the rule states it, each region counted where it is made.
     nodoQuad* criaQuadtreeRegra(int x1, int y1, int x2, int y2);
     int calcStatus(int x1, int y1, int x2, int y2);
+    // The pixels of each class in a region, from which calcStatus decides.
+    ClassCounts Contagem(int x1, int y1, int x2, int y2);
 
     void Caminha();
     void Caminha(nodoQuad* node);

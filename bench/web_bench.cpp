@@ -1,0 +1,74 @@
+// web-bench: the tree of the 8192 x 8192 all-black picture, as quadtree-bench's BM_BuildTree
+// builds it, timed in WebAssembly under Node.js on the fastest counting path the build has
+// (SIMD128 when built with -msimd128). Prints one line: the path, the runs, the median, least and
+// greatest time of a tree in milliseconds, and the time of the first tree, built before the
+// engine optimised the code. scripts/bench-web builds and runs it beside the native benchmark.
+// Usage: node build-wasm-bench/web-bench.js [runs]
+#include "CpuPaths.h"
+#include "ImageClassNEW.h"
+#include "Quadtree.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const int kBig = 8192;
+// Trees built and thrown away first, so that the engine has compiled the hot functions with its
+// optimising tier before the timed runs.
+const int kWarmUp = 3;
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// One tree, built and given back as each iteration of BM_BuildTree does; a call of its own, as
+// a key press in the page is, so that the engine can optimise it between runs.
+__attribute__((noinline)) bool BuildTree(ImageClass* img) {
+    quadTree t(img, img);
+    return t.root != nullptr; // the tree is used, so it cannot be left unbuilt
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? atoi(argv[1]) : 15;
+    if (runs < 1) {
+        fprintf(stderr, "usage: web-bench [runs]\n");
+        return 1;
+    }
+    ImageClass img(kBig, kBig);
+    if (img.pixels == nullptr) {
+        fprintf(stderr, "web-bench: no memory for an %d x %d picture\n", kBig, kBig);
+        return 1;
+    }
+    memset(img.GetImagePtr(), 0, size_t(kBig) * kBig * 3); // black: every region is mixed
+    ForcedCpuPath forced(FastestCpuPath());
+    // The first tree runs in the engine's baseline tier, and stands apart; BuildTree is called
+    // from two places, so that it stays a function of its own, which the engine optimises
+    // between calls, and is not inlined into main, which it would never leave.
+    double first = 0;
+    for (int i = 0; i < kWarmUp; i++) {
+        auto start = std::chrono::steady_clock::now();
+        if (!BuildTree(&img)) return 1;
+        if (i == 0) first = Milliseconds(std::chrono::steady_clock::now() - start);
+    }
+    std::vector<double> times;
+    for (int i = 0; i < runs; i++) {
+        auto start = std::chrono::steady_clock::now();
+        bool built = BuildTree(&img);
+        times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        if (!built) return 1;
+    }
+    std::sort(times.begin(), times.end());
+    size_t mid = times.size() / 2;
+    double median = times.size() % 2 == 1 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+    printf("path=%s runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f first_ms=%.2f\n",
+           CpuPathName(ChosenCpuPath()), runs, median, times.front(), times.back(), first);
+    img.Delete();
+    return 0;
+}

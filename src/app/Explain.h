@@ -1,0 +1,33 @@
+// Why the tree is what it is: for a point of the picture, the chain of regions that hold it from
+// the root down to its leaf, each with its pixels of each class, the decision taken on it in
+// words, its line in the listing and its square in the diagram; and every region of the tree as
+// CSV. The counts are those the tree was built from.
+#ifndef EXPLAIN_H
+#define EXPLAIN_H
+
+#include "Quadtree.h"
+
+#include <string>
+#include <vector>
+
+struct RegionExplained {
+    nodoQuad* node;
+    int depth;                // the root's is 0
+    int line;                 // the node's line in its listing, from 0
+    bool drawn;               // whether the diagram shows its square (levels 0 to 3)
+    int squareX, squareY;     // the square's lower-left corner in the canvas, when drawn
+    uint64_t area, unclassed; // pixels in all, and of no class
+    std::string decision;     // in words
+};
+
+// The regions of `tree` that hold pixel (x, y), root first; empty when none does.
+std::vector<RegionExplained> RegionsAt(quadTree* tree, int x, int y);
+
+// The same as a JSON array of objects, for the page.
+std::string RegionsAtJson(quadTree* tree, int x, int y);
+
+// Every region in the listing's order, one CSV line each: depth, rectangle, status and the
+// shares of white, red, green, blue and unclassed pixels in percent; a header line first.
+std::string RegionsCsv(quadTree* tree);
+
+#endif

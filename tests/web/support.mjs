@@ -1,0 +1,285 @@
+// What the page's browser tests share: where the page, the model tool and Chromium are, the page
+// served by web/serve.mjs, Chromium driven by Playwright, the model's expectations, and waits
+// that poll for the state a test expects and, past a generous bound, say how it differs.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const webFolder = process.env.QUADTREE_WEB_DIR ?? join(root, 'build-web');
+export const modelTool =
+    process.env.QUADTREE_WEB_MODEL ?? join(root, 'build', 'quadtree-web-model');
+export const prepareTool = process.env.QUADTREE_PREPARE ?? join(root, 'build', 'quadtree-prepare');
+export const samples = join(root, 'samples');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+// Milliseconds to wait for any one state: the machine is shared, and a first page compiles the
+// program's WebAssembly. QUADTREE_WEB_PATIENCE (seconds) changes it.
+export const kPatience = 1000 * Number(process.env.QUADTREE_WEB_PATIENCE ?? 60);
+
+const kNeeded = [
+    [join(webFolder, 'index.html'), 'the page, built by scripts/build-web'],
+    [join(webFolder, 'quadtree.html'), 'the one-file page, built by scripts/build-web'],
+    [modelTool, 'the model tool, built in build/'],
+    [prepareTool, 'the demo\'s quadtree-prepare, built in build/'],
+    [chromiumPath, 'Debian\'s Chromium'],
+];
+for (const [path, what] of kNeeded) {
+    if (!existsSync(path)) throw new Error(`${path} is missing (${what}): run scripts/test-web`);
+}
+
+// A folder of the test's own, removed when the process ends.
+export function scratch() {
+    const folder = mkdtempSync(join(tmpdir(), 'quadtree-web-test-'));
+    process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
+    return folder;
+}
+
+function run(program, args, options = {}) {
+    const r = spawnSync(program, args, { encoding: 'utf8', ...options });
+    if (r.error) throw r.error;
+    return r;
+}
+
+// The model's window snapshots and listings for `picture` after `steps` (q, 2, window, WxH):
+// [{width, height, rgba, listing}], one for each window step.
+export function expectations(picture, steps, folder) {
+    const r = run(modelTool, ['expect', picture, folder, ...steps]);
+    assert.equal(r.status, 0, `quadtree-web-model expect ${picture}: ${r.stderr}`);
+    const expect = JSON.parse(readFileSync(join(folder, 'expect.json'), 'utf8'));
+    return expect.snapshots.map((s) => ({ ...s, rgba: readFileSync(join(folder, s.file)) }));
+}
+
+// Writes the random pictures of `seed` into `folder`; their names.
+export function randomPictures(folder, seed) {
+    const r = run(modelTool, ['random', folder, String(seed)]);
+    assert.equal(r.status, 0, `quadtree-web-model random: ${r.stderr}`);
+    return r.stdout.trim().split('\n');
+}
+
+export function writePng(picture, png) {
+    const r = run(modelTool, ['png', picture, png]);
+    assert.equal(r.status, 0, `quadtree-web-model png: ${r.stderr}`);
+}
+
+// The demo's one line for a picture it cannot show, from the native quadtree-prepare, without
+// its "demo: " (the page shows the line alone).
+export function demoReason(folder, name) {
+    const r = run(prepareTool, [name], { cwd: folder });
+    assert.equal(r.status, 1, `quadtree-prepare ${name} shows it: ${r.stdout}`);
+    return r.stderr.trim().replace(/^demo: /, '');
+}
+
+// A 24-bit BMP file of `width` x `height` pixels, colourAt(x, y) = [r, g, b] with row 0 at the
+// bottom, as the program counts rows.
+export function bmp24(width, height, colourAt) {
+    const stride = (width * 3 + 3) & ~3;
+    const bytes = Buffer.alloc(54 + stride * height);
+    bytes.write('BM', 0, 'latin1');
+    bytes.writeUInt32LE(bytes.length, 2);
+    bytes.writeUInt32LE(54, 10);
+    bytes.writeUInt32LE(40, 14);
+    bytes.writeInt32LE(width, 18);
+    bytes.writeInt32LE(height, 22);
+    bytes.writeUInt16LE(1, 26);
+    bytes.writeUInt16LE(24, 28);
+    for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+            const [r, g, b] = colourAt(x, y);
+            const at = 54 + y * stride + x * 3;
+            bytes[at] = b;
+            bytes[at + 1] = g;
+            bytes[at + 2] = r;
+        }
+    }
+    return bytes;
+}
+
+// The page served by web/serve.mjs itself, on a free port: {address, close()}.
+export async function serve(folder = webFolder) {
+    const server = spawn(process.execPath, [join(root, 'web', 'serve.mjs'), folder, '0'], {
+        stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const address = await new Promise((resolveAddress, reject) => {
+        let out = '';
+        server.stdout.on('data', (data) => {
+            out += data;
+            if (out.includes('\n')) resolveAddress(out.trim());
+        });
+        server.on('exit', (code) => reject(new Error(`web/serve.mjs ended with status ${code}`)));
+    });
+    return { address, close: () => server.kill() };
+}
+
+// Chromium from the system: no browser of Playwright's own is ever downloaded.
+export function launch() {
+    return chromium.launch({
+        executablePath: chromiumPath,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync', '--no-first-run'],
+    });
+}
+
+// A new page at `url`, with what it writes on the console and the errors it throws recorded.
+export async function openPage(browser, url) {
+    const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+    const page = await context.newPage();
+    page.consoleLines = [];
+    page.errors = [];
+    page.on('console', (m) => {
+        if (m.type() === 'log') page.consoleLines.push(m.text());
+    });
+    page.on('pageerror', (e) => page.errors.push(String(e)));
+    await page.goto(url);
+    return page;
+}
+
+export async function closePage(page) {
+    const errors = page.errors;
+    await page.context().close();
+    assert.deepEqual(errors, [], 'the page threw');
+}
+
+// Polls `condition` (in Node.js) until it holds; fails after the patience.
+export async function until(condition, what, patience = kPatience) {
+    const end = Date.now() + patience;
+    while (!condition()) {
+        if (Date.now() > end) assert.fail(`waited ${patience / 1000} s for ${what}`);
+        await new Promise((r) => setTimeout(r, 50));
+    }
+}
+
+// Polls `predicate` in the page until it holds; past the patience, fails with what `describe`
+// (in the page) says of the state instead, or where that is null, what `more` (in Node.js) says.
+export async function waitInPage(page, predicate, arg, describe, what, more = null) {
+    try {
+        await page.waitForFunction(predicate, arg, { timeout: kPatience, polling: 100 });
+    } catch (error) {
+        let state = '';
+        try {
+            state = await page.evaluate(describe, arg);
+            if (state === null && more) state = await more();
+        } catch (inner) {
+            state = `the page cannot say (${inner.message})`;
+        }
+        assert.fail(`${what}: ${state} (${error.message.split('\n')[0]})`);
+    }
+}
+
+// Two 32-bit hashes of RGBA bytes (FNV-1a and a polynomial one), run in the page and in Node.js.
+// Each step of either is a bijection of its state, so pictures that differ in one byte always
+// differ in both; pictures that differ more collide with odds of about 2^-64.
+function digest(bytes) {
+    let a = 0x811c9dc5 | 0;
+    let b = 0;
+    for (let i = 0; i < bytes.length; i++) {
+        a = Math.imul(a ^ bytes[i], 16777619);
+        b = (Math.imul(b, 1000003) + bytes[i]) | 0;
+    }
+    return `${(a >>> 0).toString(16)}-${(b >>> 0).toString(16)}`;
+}
+
+// Waits until the canvas holds exactly the model's window `shot`; else fails naming the first
+// differing pixel, counted from the lower left as the program counts. The canvas is compared
+// through its digest, so that only a window that differs crosses over from Node.js whole.
+export async function expectWindow(page, shot, what) {
+    await page.evaluate(`window.quadtreeDigest = ${digest}`);
+    const expected = { width: shot.width, height: shot.height, digest: digest(shot.rgba) };
+    await waitInPage(page, (e) => {
+        const canvas = document.getElementById('quadtree');
+        if (canvas.hidden || canvas.width !== e.width || canvas.height !== e.height) return false;
+        const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        return window.quadtreeDigest(d) === e.digest;
+    }, expected, (e) => {
+        const canvas = document.getElementById('quadtree');
+        const status = `status "${document.getElementById('status').textContent}"`;
+        if (canvas.hidden) return `the canvas is hidden; ${status}`;
+        if (canvas.width !== e.width || canvas.height !== e.height) {
+            return `the canvas is ${canvas.width} x ${canvas.height}, the model's window ` +
+                `${e.width} x ${e.height}; ${status}`;
+        }
+        return null; // the pixels themselves differ: below
+    }, `${what}: the window`, async () => {
+        const d = await page.evaluate(() => {
+            const canvas = document.getElementById('quadtree');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+            let text = '';
+            for (let i = 0; i < data.data.length; i += 8192) {
+                text += String.fromCharCode(...data.data.subarray(i, i + 8192));
+            }
+            return btoa(text);
+        });
+        const actual = Buffer.from(d, 'base64');
+        const e = shot.rgba;
+        let count = 0;
+        let first = '';
+        for (let i = 0; i < e.length; i += 4) {
+            if (actual.compare(e, i, i + 4, i, i + 4) === 0) continue;
+            if (count++ === 0) {
+                const x = (i / 4) % shot.width;
+                const y = shot.height - 1 - Math.floor(i / 4 / shot.width);
+                first = `(${x}, ${y}) is ${[...actual.subarray(i, i + 4)]} where the model has ` +
+                    `${[...e.subarray(i, i + 4)]}`;
+            }
+        }
+        return `${count} pixels differ from the model's window; the first, ${first}`;
+    });
+}
+
+// Waits until the listing is `text`, each line a span of its own.
+export async function expectListing(page, text, what) {
+    await waitInPage(page, (t) => document.getElementById('listing').textContent === t, text,
+        () => document.getElementById('listing').textContent, `${what}: the listing`);
+    const shape = await page.evaluate(() => {
+        const listing = document.getElementById('listing');
+        return [...listing.childNodes].map((n) => [n.nodeName, n.textContent]);
+    });
+    const lines = text.split(/(?<=\n)/).filter((l) => l !== '');
+    assert.deepEqual(shape, lines.map((l) => ['SPAN', l]), `${what}: the listing's spans`);
+}
+
+// Waits until the status line says `text` (a string, or a RegExp it matches), in the error
+// style when `error` is true.
+export async function expectStatus(page, text, error, what) {
+    const arg = { source: text instanceof RegExp ? text.source : null, text: String(text), error };
+    await waitInPage(page, ({ source, text: t, error: e }) => {
+        const s = document.getElementById('status');
+        const said = source !== null ? new RegExp(source).test(s.textContent) : s.textContent === t;
+        return said && (s.className === 'error') === e;
+    }, arg, () => {
+        const s = document.getElementById('status');
+        return `the status says "${s.textContent}" (class "${s.className}")`;
+    }, `${what}: the status (expected "${text}")`);
+}
+
+// The status once a picture is shown.
+export function shownStatus(name, width, height) {
+    return `${name}: ${width} × ${height} window. Click it and press q.`;
+}
+
+// Opens `bytes` as the file `name` through the page's file chooser.
+export async function choose(page, name, bytes) {
+    await page.setInputFiles('#file',
+        { name, mimeType: 'application/octet-stream', buffer: bytes });
+}
+
+// Drops `bytes` as the file `name` on the page, as a file dragged from the desktop is.
+export async function drop(page, name, bytes) {
+    const dataTransfer = await page.evaluateHandle(([n, base64]) => {
+        const transfer = new DataTransfer();
+        const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([data], n));
+        return transfer;
+    }, [name, bytes.toString('base64')]);
+    await page.dispatchEvent('#quadtree', 'drop', { dataTransfer });
+    await dataTransfer.dispose();
+}
+
+// Presses keys on the canvas, focusing it first.
+export async function press(page, ...keys) {
+    for (const key of keys) await page.locator('#quadtree').press(key);
+}

@@ -1,0 +1,225 @@
+// quadtree-web-model: what the test model (tests/support/QuadModel) expects of the page, for its
+// browser tests, and the pictures those tests open.
+//
+//   quadtree-web-model expect PICTURE FOLDER STEP...
+//       Reads PICTURE with the program's reader and runs the steps on the model: `q` and `2`
+//       press those keys; `window` (the program's window, 1000 x (H + 430)) and WIDTHxHEIGHT
+//       take a snapshot of the window at that size. Each snapshot N goes to FOLDER/N.rgba (RGBA,
+//       top row first, as a canvas's getImageData gives it); FOLDER/expect.json names them with
+//       their sizes and the listing printed up to each.
+//   quadtree-web-model random FOLDER SEED
+//       Writes random pictures as 24-bit BMP files into FOLDER, the same ones for the same seed,
+//       and prints their names, one a line.
+//   quadtree-web-model png PICTURE OUT.png
+//       Writes the picture as the reader decodes it as a PNG file.
+#include "BmpReader.h"
+#include "BmpWriter.h"
+#include "Picture.h"
+#include "Png.h"
+#include "QuadModel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    fprintf(stderr, "usage: quadtree-web-model expect PICTURE FOLDER STEP...\n"
+                    "       quadtree-web-model random FOLDER SEED\n"
+                    "       quadtree-web-model png PICTURE OUT.png\n");
+    return 2;
+}
+
+// The picture as the program reads it; false, with a line on standard error, when it cannot.
+bool Load(const char* path, Picture* p) {
+    BmpRefusal why = kBmpRead;
+    PixelRecord* rec = auxDIBImageLoadA(path, &why);
+    if (rec == nullptr) {
+        fprintf(stderr, "quadtree-web-model: %s: %s\n", path, DescribeBmpRefusal(why));
+        return false;
+    }
+    *p = PictureOf(rec->sizeX, rec->sizeY, rec->data);
+    free(rec->data);
+    free(rec);
+    return true;
+}
+
+// A canvas's bytes: RGBA, the top row first (the model's row 0 is the bottom one).
+std::vector<unsigned char> Rgba(const Picture& p) {
+    std::vector<unsigned char> out(size_t(p.width) * size_t(p.height) * 4);
+    unsigned char* o = out.data();
+    for (int y = p.height - 1; y >= 0; y--)
+        for (int x = 0; x < p.width; x++, o += 4) {
+            Rgb c = p.Get(x, y);
+            o[0] = c.r;
+            o[1] = c.g;
+            o[2] = c.b;
+            o[3] = 255;
+        }
+    return out;
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 32) {
+            char esc[8];
+            snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+int Expect(const char* path, const std::string& folder, const std::vector<std::string>& steps) {
+    Picture picture;
+    if (!Load(path, &picture)) return 1;
+    Demo model(picture);
+    std::string json = "{\"width\":" + std::to_string(picture.width) +
+                       ",\"height\":" + std::to_string(picture.height) + ",\"snapshots\":[";
+    int shots = 0;
+    for (const std::string& step : steps) {
+        if (step == "q") {
+            model.PressQ();
+            continue;
+        }
+        if (step == "2") {
+            model.Press2();
+            continue;
+        }
+        int width = 0, height = 0;
+        char rest = 0;
+        if (step == "window") {
+            width = kWindowWidth;
+            height = picture.height + kWindowExtra;
+        } else if (sscanf(step.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 1 ||
+                   height < 1) {
+            fprintf(stderr, "quadtree-web-model: %s is no step (q, 2, window, WIDTHxHEIGHT)\n",
+                    step.c_str());
+            return 2;
+        }
+        const std::string file = std::to_string(shots) + ".rgba";
+        if (!WriteFile(folder + "/" + file, Rgba(model.Window(width, height)))) {
+            fprintf(stderr, "quadtree-web-model: %s/%s cannot be written\n", folder.c_str(),
+                    file.c_str());
+            return 1;
+        }
+        json += std::string(shots > 0 ? "," : "") + "{\"file\":" + JsonString(file) +
+                ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+                ",\"listing\":" + JsonString(model.printed) + "}";
+        shots++;
+    }
+    json += "]}\n";
+    Bytes bytes(json.begin(), json.end());
+    if (!WriteFile(folder + "/expect.json", bytes)) {
+        fprintf(stderr, "quadtree-web-model: %s/expect.json cannot be written\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The random pictures' sizes: widths under 8 (regions down to one pixel wide, the rule for
+// regions under two pixels), under 16 and odd (quadrants of unequal widths), 17 to 23 (levels
+// cut short where an eighth rounds down), flat ones one to three rows high, one wider than the
+// window (cut at its right edge), and pictures of one colour.
+struct RandomCase {
+    int width, height;
+    bool oneColour;
+};
+const RandomCase kRandomCases[] = {
+    {1, 1, false},   {3, 7, false},     {5, 17, false},  {7, 2, false},   {9, 30, false},
+    {13, 13, false}, {15, 64, false},   {17, 5, false},  {19, 40, false}, {21, 21, false},
+    {23, 90, false}, {31, 1, false},    {64, 48, false}, {99, 3, false},  {257, 120, false},
+    {640, 2, false}, {1003, 37, false}, {40, 30, true},  {11, 9, true},
+};
+
+// Cells of colours at and around the class thresholds, with scattered pixels of any colour:
+// uniform regions, mixed ones and every class appear at every size.
+Picture RandomPicture(std::mt19937& rng, const RandomCase& c) {
+    // The classes and colours on either side of each rule's threshold.
+    const Rgb kColours[] = {
+        kWhite,          // luminance above 250
+        kRed,            // red above 250
+        kGreen,          // green above 250
+        kBlue,           // blue above 250
+        kBlack,          // no class
+        kFrameGrey,      // no class, the frames' grey
+        {255, 255, 0},   // yellow: red
+        {0, 255, 255},   // cyan: green
+        {250, 250, 250}, // luminance 250: no class
+        {251, 251, 251}, // white
+        {200, 200, 200}, // white in the copy of 2
+        {199, 199, 199}, // black there
+        {251, 0, 0},     // red
+        {250, 0, 250},   // red and blue at 250: no class
+    };
+    const int kinds = int(sizeof kColours / sizeof kColours[0]);
+    if (c.oneColour) return Picture(c.width, c.height, kColours[rng() % unsigned(kinds)]);
+    const int cellW = 1 + int(rng() % unsigned(c.width / 2 + 1));
+    const int cellH = 1 + int(rng() % unsigned(c.height / 2 + 1));
+    const int columns = (c.width + cellW - 1) / cellW;
+    const int rows = (c.height + cellH - 1) / cellH;
+    std::vector<Rgb> cells(size_t(columns) * size_t(rows));
+    for (Rgb& cell : cells)
+        cell = kColours[rng() % unsigned(kinds)];
+    const unsigned noise = 4 + rng() % 60; // one pixel in `noise` is of any colour
+    Picture p(c.width, c.height);
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++) {
+            Rgb colour = cells[size_t(y / cellH) * size_t(columns) + size_t(x / cellW)];
+            if (rng() % noise == 0)
+                colour =
+                    Rgb{(unsigned char)(rng()), (unsigned char)(rng()), (unsigned char)(rng())};
+            p.Set(x, y, colour);
+        }
+    return p;
+}
+
+int Random(const std::string& folder, const char* seedText) {
+    char* end = nullptr;
+    const unsigned long seed = strtoul(seedText, &end, 10);
+    if (end == seedText || *end != '\0') return Usage();
+    int index = 0;
+    for (const RandomCase& c : kRandomCases) {
+        std::mt19937 rng(unsigned(seed) * 1000u + unsigned(index));
+        char name[64];
+        snprintf(name, sizeof name, "random-%02d-%dx%d.bmp", index++, c.width, c.height);
+        if (!WriteFile(folder + "/" + name, Bmp24(RandomPicture(rng, c)))) {
+            fprintf(stderr, "quadtree-web-model: %s/%s cannot be written\n", folder.c_str(), name);
+            return 1;
+        }
+        printf("%s\n", name);
+    }
+    return 0;
+}
+
+int ToPng(const char* path, const char* out) {
+    Picture picture;
+    if (!Load(path, &picture)) return 1;
+    if (!WritePng(out, picture)) {
+        fprintf(stderr, "quadtree-web-model: %s cannot be written\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "expect" && argc >= 4)
+        return Expect(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
+    if (command == "png" && argc == 4) return ToPng(argv[2], argv[3]);
+    return Usage();
+}

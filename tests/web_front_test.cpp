@@ -1,0 +1,113 @@
+// The page's front end, natively: the window drawn in software against the model's window, at
+// the program's size and at the down arrow's, and the explanation of a point, on pictures whose
+// class counts are known.
+#include "Commands.h"
+#include "Explain.h"
+#include "Fixtures.h"
+#include "QuadModel.h"
+#include "SoftwareWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The window drawn in software, as the model's RGB picture (row 0 at the bottom).
+Picture SoftwareView(int width, int height) {
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+    DrawWindow(width, height, rgba.data());
+    Picture p(width, height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const unsigned char* px =
+                &rgba[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4];
+            EXPECT_EQ(px[3], 255);
+            p.Set(x, y, Rgb{px[0], px[1], px[2]});
+        }
+    return p;
+}
+
+struct App {
+    explicit App(const Picture& p) {
+        ImageClass* picture = new ImageClass(p.width, p.height);
+        std::copy(p.rgb.begin(), p.rgb.end(), picture->GetImagePtr());
+        EXPECT_TRUE(UsePicture(picture));
+    }
+    ~App() { CloseApplication(); }
+};
+
+// Pictures narrower, wider and taller than the canvas, after q and 2, at the program's window
+// size and at 700 x 500, where a canvas above the window's top is not drawn.
+TEST(SoftwareWindow, ShowsWhatTheModelsWindowShows) {
+    std::mt19937 rng(8);
+    for (auto [w, h] : {std::pair{64, 48}, {1100, 300}, {300, 700}, {7, 3}, {640, 480}}) {
+        Picture p(w, h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const Rgb colours[] = {kWhite, kRed, kGreen, kBlue, kBlack, Rgb{200, 200, 200}};
+                p.Set(x, y, colours[(x / 9 + y / 7 + int(rng() % 2)) % 6]);
+            }
+        App app(p);
+        Demo model(p);
+        Captured quiet;
+        for (char key : std::string("q2")) {
+            RunKey(static_cast<unsigned char>(key));
+            if (key == 'q')
+                model.PressQ();
+            else
+                model.Press2();
+            std::string at = std::to_string(w) + " x " + std::to_string(h) + " after " + key;
+            EXPECT_EQ(WindowWidth(), 1000) << at;
+            EXPECT_EQ(WindowHeight(), h + 430) << at;
+            EXPECT_EQ(Difference(model.Window(), SoftwareView(WindowWidth(), WindowHeight())), "")
+                << at;
+            EXPECT_EQ(Difference(model.Window(700, 500), SoftwareView(700, 500)), "") << at;
+        }
+    }
+}
+
+// 64 x 64 with a left half red but for 4 % black, and a right half white but for a 16 x 16 green
+// quarter of its upper half: the root is mixed, its left quadrants red, and the point in the green
+// square leads to a mixed level-1 region and a green leaf.
+TEST(Explain, ChainSharesAndDecisions) {
+    Picture p(64, 64, kWhite);
+    p.Fill(0, 0, 32, 64, kRed);
+    for (int i = 0; i < 41; i++) // 41 of 1024 pixels in each red quadrant: 4.0 %
+        p.Set(i % 32, i / 32, kBlack), p.Set(i % 32, 32 + i / 32, kBlack);
+    p.Fill(48, 48, 64, 64, kGreen);
+    App app(p);
+    Captured quiet;
+    RunKey('q');
+    std::vector<RegionExplained> chain = RegionsAt(QT, 50, 60);
+    ASSERT_EQ(chain.size(), 3u);
+    EXPECT_EQ(chain[0].decision, "no class reaches 95 %: split into four");
+    EXPECT_EQ(chain[0].line, 0);
+    EXPECT_EQ(chain[1].node->x1, 32);
+    EXPECT_EQ(chain[1].node->y1, 32);
+    EXPECT_EQ(chain[1].decision, "no class reaches 95 %: split into four");
+    EXPECT_EQ(chain[2].decision, "green 100.0 % of 256 pixels: a GREEN region");
+    EXPECT_EQ(chain[2].depth, 2);
+    EXPECT_TRUE(chain[2].drawn);
+    // The listing: the root, red, white, red, then the mixed quadrant (line 4) and its children.
+    EXPECT_EQ(chain[1].line, 4);
+    EXPECT_EQ(chain[2].line, 8);
+    // Its square: the fourth child of the fourth child, in the diagram's level-2 row.
+    EXPECT_EQ(chain[2].squareX, 930);
+    EXPECT_EQ(chain[2].squareY, 100);
+    std::vector<RegionExplained> red = RegionsAt(QT, 3, 3);
+    ASSERT_EQ(red.size(), 2u);
+    EXPECT_EQ(red[1].decision, "red 95.9 % of 1024 pixels: a RED region");
+    EXPECT_EQ(red[1].unclassed, 41u);
+    EXPECT_TRUE(RegionsAt(QT, 64, 10).empty());
+    const std::string csv = RegionsCsv(QT);
+    EXPECT_EQ(csv.rfind("depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n"
+                        "0,0,0,64,64,GRAY,43.7500,47.9980,6.2500,0.0000,2.0020\n",
+                        0),
+              0u)
+        << csv;
+}
+
+} // namespace
