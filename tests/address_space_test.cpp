@@ -85,6 +85,7 @@ TEST(AddressSpace, PixelsGigabytesIntoTheFileAreRead) {
     EXPECT_EQ(Rgb({r, g, b}), kRed);
     image.ReadPixel(1, 0, r, g, b);
     EXPECT_EQ(Rgb({r, g, b}), kBlue);
+    image.Delete();
 }
 
 } // namespace
