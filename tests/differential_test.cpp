@@ -242,16 +242,6 @@ TEST(Differential, NarrowAndFlatPictures) {
         }
 }
 
-// The application opened on a picture for one test, closed afterwards as the program never is.
-struct App {
-    explicit App(const Picture& p) {
-        ImageClass* picture = new ImageClass(p.width, p.height);
-        std::copy(p.rgb.begin(), p.rgb.end(), picture->GetImagePtr());
-        EXPECT_TRUE(UsePicture(picture));
-    }
-    ~App() { CloseApplication(); }
-};
-
 // The program's own key commands, q and 2 in random sequences and keys that do nothing, against
 // the model: after every key the printed listings, the framed picture and the canvas are what
 // the model says, and what the window must do.

@@ -30,15 +30,6 @@ Picture SoftwareView(int width, int height) {
     return p;
 }
 
-struct App {
-    explicit App(const Picture& p) {
-        ImageClass* picture = new ImageClass(p.width, p.height);
-        std::copy(p.rgb.begin(), p.rgb.end(), picture->GetImagePtr());
-        EXPECT_TRUE(UsePicture(picture));
-    }
-    ~App() { CloseApplication(); }
-};
-
 // Pictures narrower, wider and taller than the canvas, after q and 2, at the program's window
 // size and at 700 x 500, where a canvas above the window's top is not drawn.
 TEST(SoftwareWindow, ShowsWhatTheModelsWindowShows) {

@@ -167,9 +167,9 @@ __attribute__((target("avx2"))) void Flush(ByteTally& t, ClassCounts& counts) {
 }
 
 // 32 pixels a step, the last of them copied out with black after them (black is in no class).
-// CountNeon runs the same loop of steps and flushes; it is written out in each because a loop
-// shared as a template would be built without the instruction set's target attribute, and GCC
-// refuses to inline the always-inline step, built for AVX2 or NEON, into it.
+// CountNeon and CountSimd128 run the same loop of steps and flushes; it is written out in each
+// because a loop shared as a template would be built without the instruction set's target
+// attribute, and GCC refuses to inline the always-inline step, built for AVX2 or NEON, into it.
 __attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t n,
                                                const unsigned char* end, ClassCounts& counts) {
     ByteTally t;

@@ -1,10 +1,13 @@
-// Fixtures the unit tests share: an image holding a picture, and what code prints on standard
-// output.
+// Fixtures the unit tests share: an image holding a picture, the application opened on one, and
+// what code prints on standard output.
 #ifndef TESTS_FIXTURES_H
 #define TESTS_FIXTURES_H
 
+#include "Commands.h"
 #include "ImageClassNEW.h"
 #include "Picture.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
@@ -21,6 +24,18 @@ struct Img {
     Img(const Img&) = delete;
     Img& operator=(const Img&) = delete;
     Picture Now() { return PictureOf(image.SizeX(), image.SizeY(), image.GetImagePtr()); }
+};
+
+// The application opened on `p` for one test, closed afterwards as the program never is.
+struct App {
+    explicit App(const Picture& p) {
+        ImageClass* picture = new ImageClass(p.width, p.height);
+        std::copy(p.rgb.begin(), p.rgb.end(), picture->GetImagePtr());
+        EXPECT_TRUE(UsePicture(picture));
+    }
+    ~App() { CloseApplication(); }
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 };
 
 // Standard output, captured while the fixture lives.
