@@ -11,6 +11,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -93,12 +94,42 @@ TEST(Explain, ChainSharesAndDecisions) {
     EXPECT_EQ(red[1].decision, "red 95.9 % of 1024 pixels: a RED region");
     EXPECT_EQ(red[1].unclassed, 41u);
     EXPECT_TRUE(RegionsAt(QT, 64, 10).empty());
+    // A listing line leads to the same chain as a point of its region, ending at that line's
+    // region even when it is mixed.
+    for (const auto& [line, x, y, depth] : std::vector<std::tuple<int, int, int, size_t>>{
+             {8, 50, 60, 3}, {1, 3, 3, 2}, {4, 40, 40, 2}}) {
+        std::vector<RegionExplained> byLine = RegionsOfLine(QT, line);
+        std::vector<RegionExplained> byPoint = RegionsAt(QT, x, y);
+        ASSERT_EQ(byLine.size(), depth) << "line " << line;
+        for (size_t i = 0; i < depth; i++) {
+            EXPECT_EQ(byLine[i].node, byPoint[i].node) << "line " << line << ", depth " << i;
+            EXPECT_EQ(byLine[i].line, byPoint[i].line) << "line " << line << ", depth " << i;
+        }
+        EXPECT_EQ(byLine.back().line, line);
+    }
+    EXPECT_TRUE(RegionsOfLine(QT, 9).empty());
+    EXPECT_TRUE(RegionsOfLine(QT, -1).empty());
     const std::string csv = RegionsCsv(QT);
     EXPECT_EQ(csv.rfind("depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n"
                         "0,0,0,64,64,GRAY,43.7500,47.9980,6.2500,0.0000,2.0020\n",
                         0),
               0u)
         << csv;
+}
+
+// A front end that opens pictures while it runs can pass keys on after an open failed: with no
+// picture, every key does nothing, and the window is the background alone.
+TEST(Commands, KeysWithNoPictureDoNothing) {
+    CloseApplication();
+    for (unsigned char key : std::string("q2\x1bx"))
+        EXPECT_EQ(RunKey(key), kKeyNothing) << int(key);
+    EXPECT_EQ(QT, nullptr);
+    std::vector<unsigned char> rgba(size_t(30) * 20 * 4);
+    DrawWindow(30, 20, rgba.data());
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        ASSERT_EQ((std::vector<unsigned char>(&rgba[i], &rgba[i] + 4)),
+                  (std::vector<unsigned char>{0, 0, 255, 255}))
+            << "pixel " << i / 4;
 }
 
 } // namespace

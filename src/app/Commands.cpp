@@ -58,6 +58,9 @@ int WindowHeight() {
 }
 
 KeyEffect RunKey(unsigned char key) {
+    // A front end that opens pictures while running (the page) can pass a key on when an open
+    // has failed and left no picture: there is nothing for the commands to act on.
+    if (Image == nullptr || NovaImagem == nullptr) return kKeyNothing;
     switch (key) {
     case kEscape:
         return kKeyQuit;

@@ -26,7 +26,8 @@ int WindowHeight();
 
 // What the window must do once a key's command has run.
 enum KeyEffect { kKeyNothing, kKeyRedisplay, kKeyQuit };
-// Runs the command of a character key: `q`, `2` or Escape; other keys do nothing.
+// Runs the command of a character key: `q`, `2` or Escape; other keys, and every key while no
+// picture is open, do nothing.
 KeyEffect RunKey(unsigned char key);
 
 void ConvertBlackAndWhite();

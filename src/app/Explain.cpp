@@ -115,9 +115,22 @@ std::vector<RegionExplained> RegionsAt(quadTree* tree, int x, int y) {
     return chain;
 }
 
-std::string RegionsAtJson(quadTree* tree, int x, int y) {
+std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line) {
+    std::vector<RegionExplained> path, chain;
+    if (tree == nullptr) return chain;
+    Walk(tree->root, [&](nodoQuad* n, int depth, int at, int column) {
+        // The walk is pre-order: the path to a node is the last node seen at each shallower level.
+        if (!chain.empty()) return;
+        path.resize(size_t(depth));
+        path.push_back(Explained(n, depth, at, column));
+        if (at == line) chain = path;
+    });
+    return chain;
+}
+
+std::string RegionsJson(const std::vector<RegionExplained>& chain) {
     std::string json = "[";
-    for (const RegionExplained& r : RegionsAt(tree, x, y)) {
+    for (const RegionExplained& r : chain) {
         const nodoQuad* n = r.node;
         const ClassCounts& c = n->contagem;
         if (json.size() > 1) json += ",";

@@ -23,8 +23,12 @@ struct RegionExplained {
 // The regions of `tree` that hold pixel (x, y), root first; empty when none does.
 std::vector<RegionExplained> RegionsAt(quadTree* tree, int x, int y);
 
-// The same as a JSON array of objects, for the page.
-std::string RegionsAtJson(quadTree* tree, int x, int y);
+// The regions of `tree` from the root down to the one on line `line` of its listing (from 0);
+// empty when there is no such line.
+std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line);
+
+// A chain of regions as a JSON array of objects, for the page.
+std::string RegionsJson(const std::vector<RegionExplained>& chain);
 
 // Every region in the listing's order, one CSV line each: depth, rectangle, status and the
 // shares of white, red, green, blue and unclassed pixels in percent; a header line first.

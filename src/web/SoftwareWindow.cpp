@@ -12,6 +12,7 @@ const unsigned char kBackground[4] = {0, 0, 255, 255}; // the clear colour, opaq
 
 // The image's rows at its place, cut at the window's right and top edges.
 void DrawImage(ImageClass* image, int width, int height, unsigned char* rgba) {
+    if (image == nullptr) return; // no picture open: the background alone
     const int x0 = image->posX, y0 = image->posY;
     if (x0 < 0 || y0 < 0 || x0 >= width || y0 >= height) return;
     const int w = image->SizeX() < width - x0 ? image->SizeX() : width - x0;

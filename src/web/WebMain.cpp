@@ -8,14 +8,20 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::string reason;              // why the last picture could not be opened
-std::vector<unsigned char> rgba; // the last window drawn
-std::string text;                // the last explanation or CSV
+std::string reason; // why the last picture could not be opened
+// The largest window drawn, in pixels: the largest canvas area browsers hold, and 1 GiB of
+// RGBA, whose byte count a 32-bit size_t still holds.
+const int64_t kMaxWindowPixels = int64_t(1) << 28;
+
+unsigned char* rgba = nullptr; // the last window drawn
+size_t rgbaSize = 0;
+std::string text; // the last explanation or CSV
 
 } // namespace
 
@@ -67,16 +73,30 @@ EMSCRIPTEN_KEEPALIVE int qt_key(int key) {
     }
 }
 
-// The window at `width` x `height`: RGBA, top row first, valid until the next call.
+// The window at `width` x `height`: RGBA, top row first, valid until the next call; null for a
+// size no canvas holds, or when the memory for it cannot be had.
 EMSCRIPTEN_KEEPALIVE unsigned char* qt_render(int width, int height) {
-    rgba.resize(size_t(width) * size_t(height) * 4);
-    DrawWindow(width, height, rgba.data());
-    return rgba.data();
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxWindowPixels) return nullptr;
+    const size_t size = size_t(width) * size_t(height) * 4;
+    if (size != rgbaSize) {
+        free(rgba);
+        rgba = static_cast<unsigned char*>(malloc(size));
+        rgbaSize = rgba != nullptr ? size : 0;
+        if (rgba == nullptr) return nullptr;
+    }
+    DrawWindow(width, height, rgba);
+    return rgba;
 }
 
 // The regions of the last tree that hold pixel (x, y) of the picture, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* qt_explain(int x, int y) {
-    text = RegionsAtJson(QT, x, y);
+    text = RegionsJson(RegionsAt(QT, x, y));
+    return text.c_str();
+}
+
+// The regions of the last tree from the root down to line `line` of its listing, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* qt_explain_line(int line) {
+    text = RegionsJson(RegionsOfLine(QT, line));
     return text.c_str();
 }
 
