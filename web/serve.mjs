@@ -1,9 +1,12 @@
 // A static file server for the page, on this machine only (127.0.0.1): serves FOLDER at PORT
-// (0: any free port) and prints the address it listens on. The tests start it too.
+// (0: any free port) and prints the address it listens on. The tests start it too. A bad request
+// or a file that cannot be read gets its answer; nothing a client sends ends the server.
 // Usage: node web/serve.mjs FOLDER [PORT]
 import { createServer } from 'node:http';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream } from 'node:fs';
+import { stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { pipeline } from 'node:stream/promises';
 
 const root = resolve(process.argv[2] ?? 'build-web');
 const port = Number(process.argv[3] ?? 8080);
@@ -13,24 +16,63 @@ const types = {
     '.gif': 'image/gif', '.json': 'application/json', '.csv': 'text/csv',
 };
 
-const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    // Only files under the folder: a path that climbs out of it is not found.
-    let file = normalize(join(root, path));
-    if (file !== root && !file.startsWith(root + sep)) file = '';
+function answer(response, code, text) {
+    response.writeHead(code, { 'Content-Type': 'text/plain' });
+    response.end(`${text}\n`);
+}
+
+// The file a request's path names under the folder, or null: a path that climbs out of the
+// folder names nothing. Throws URIError on a malformed escape (/%E0).
+function fileOf(url) {
+    const path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+    const file = normalize(join(root, path));
+    return file === root || file.startsWith(root + sep) ? file : null;
+}
+
+async function serveFile(request, response) {
+    let file;
     try {
-        if (file && statSync(file).isDirectory()) file = join(file, 'index.html');
-        const size = file ? statSync(file).size : -1;
-        if (size < 0) throw new Error('outside');
-        response.writeHead(200, {
-            'Content-Type': types[extname(file)] ?? 'application/octet-stream',
-            'Content-Length': size,
-        });
-        createReadStream(file).pipe(response);
+        file = fileOf(request.url);
     } catch {
-        response.writeHead(404, { 'Content-Type': 'text/plain' });
-        response.end('not found\n');
+        return answer(response, 400, 'bad request');
     }
+    let info;
+    try {
+        if (file === null) throw new Error('outside');
+        info = await stat(file);
+        if (info.isDirectory()) {
+            file = join(file, 'index.html');
+            info = await stat(file);
+        }
+        if (!info.isFile()) throw new Error('not a file');
+    } catch {
+        return answer(response, 404, 'not found');
+    }
+    // The answer starts once the file has given its first bytes, so that one that cannot be read
+    // is not found; one that fails later, while it is sent, cuts the answer short.
+    const stream = createReadStream(file);
+    try {
+        await new Promise((resolveRead, reject) => {
+            stream.once('readable', resolveRead);
+            stream.once('error', reject);
+        });
+    } catch {
+        stream.destroy();
+        return answer(response, 404, 'not found');
+    }
+    response.writeHead(200, {
+        'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+        'Content-Length': info.size,
+    });
+    try {
+        await pipeline(stream, response);
+    } catch {
+        response.destroy();
+    }
+}
+
+const server = createServer((request, response) => {
+    serveFile(request, response).catch(() => response.destroy());
 });
 
 server.listen(port, '127.0.0.1', () => {
