@@ -1,76 +1,151 @@
-// The page: the program's window on a canvas of the native window's size, its keys, the
-// listing as standard output carries it, and the explanation of the tree, point by point. The
-// program itself runs in a worker (worker.js); this script only shows what it draws and says.
+// The page: the program's window on a canvas of the native window's size, its keys (typed, or
+// pressed as buttons on a touch screen), the listing as standard output carries it, and the
+// explanation of the tree, point by point or line by line. The program itself runs in a worker
+// (worker.js); this script only shows what it draws and says, and says what failed when anything
+// does.
 'use strict';
 
 const kSmallWindow = [700, 500];        // the down arrow's window size
 const kCanvasGap = 10;                   // background rows between the picture and the canvas
 const kSquare = 10;                      // a diagram square spans 11 x 11 pixels
-const kKeys = { q: 113, 2: 50, Escape: 27 };
+const kCodes = { q: 113, 2: 50, Escape: 27 }; // the character keys, as GLUT gives them
 const kCanvasLimit = 32767;              // the tallest or widest canvas browsers draw
+// The largest file the reader could accept here: a BMP file of 2^28 pixels (the 32-bit limit) at
+// 4 bytes a pixel, and room for its headers, palette and a gap before its pixels. Larger files
+// are refused before they are read whole.
+const kLargestFile = 2 ** 30 + 2 ** 26;
+// A module of one function that makes a SIMD value: valid only where WebAssembly has SIMD.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
+    0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
 
 const canvas = document.getElementById('quadtree');
 const overlay = document.getElementById('overlay');
+const windowBox = document.getElementById('window');
 const listing = document.getElementById('listing');
 const status = document.getElementById('status');
+const progress = document.getElementById('progress');
+const alertLine = document.getElementById('alert');
 const ended = document.getElementById('ended');
+const endedWhy = document.getElementById('ended-why');
+const restart = document.getElementById('restart');
 const chain = document.getElementById('chain');
 const why = document.getElementById('why');
 const csvButton = document.getElementById('csv');
+const keyButtons = [...document.querySelectorAll('#keys button')];
 
 const state = {
-    picture: null,      // {name, bytes} of the picture shown, to start again from
-    size: null,         // the window's size as the program asks for it: [width, height]
+    picture: null,      // {name, again()} of the picture shown: again() reads its bytes anew
+    size: null,         // the window's size as the program asks for it, while a picture is shown
     window: null,       // the window's size now: [width, height]
     windowed: null,     // the window's size before full screen, which leaving it gives back
     pictureHeight: 0,
-    ended: false,
+    opening: false,     // an open is under way: keys wait for the picture it opens
+    ended: false,       // Escape was pressed, or the program failed: no key acts
+    failed: false,      // the program failed: starting again needs a new one
     tree: false,        // whether a q has built a tree to explain
     lines: [],          // the listing's lines, as elements
     lastListing: 0,     // where the last q's listing starts in `lines`
     scrolling: false,   // whether the listing's scroll to its end is due at the next frame
     region: null,       // the region outlined on the overlay, and its diagram square
     square: null,
+    csvAddress: null,   // the last CSV's blob address, given back when the next is made
 };
 
-function workerSource() {
-    // One file opened from disk carries the worker's script inside it (quadtree.html).
-    if (window.QUADTREE_WORKER) {
-        return URL.createObjectURL(new Blob([window.QUADTREE_WORKER], { type: 'text/javascript' }));
-    }
-    return 'worker.js';
+// ---- What the page says ----
+
+// One sentence: progress politely, a failure as an alert, each in its own live region.
+function say(text, error = false) {
+    progress.textContent = error ? '' : text;
+    alertLine.textContent = error ? text : '';
+    status.className = error ? 'error' : '';
 }
 
-const worker = new Worker(workerSource());
+function updateControls() {
+    const acting = state.size !== null && !state.ended && !state.opening;
+    for (const button of keyButtons) button.disabled = !acting;
+    csvButton.disabled = !(state.tree && !state.failed);
+}
+
+// ---- The program, in its worker ----
+
+// Which build of the program this browser runs: with SIMD where WebAssembly has it.
+const simd = typeof WebAssembly === 'object' && WebAssembly.validate(kSimdProbe);
+windowBox.dataset.module = simd ? 'simd' : 'plain';
+
+function workerSource() {
+    // One file opened from disk carries the worker's script inside it (quadtree.html), with both
+    // builds of the program.
+    if (window.QUADTREE_WORKER) {
+        const module = simd ? window.QUADTREE_MODULE : window.QUADTREE_MODULE_PLAIN;
+        const source = module + '\n' + window.QUADTREE_WORKER;
+        return URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    }
+    return simd ? 'worker.js' : 'worker.js#plain';
+}
+
+let worker = null;
 // The worker answers each request, in the order they were made, with one reply (or `failed`),
 // so requests still unanswered wait in that order: keys typed faster than the program runs them
-// (q, then Escape during the segmentation) each get their own reply.
-const waiting = []; // {reply type, resolve} of each request not yet answered
+// (q, then Escape during the segmentation) each get their own reply. A request that fails, or
+// any request once the program has failed, is answered with null.
+let waiting = []; // {reply type, resolve} of each request not yet answered
 
 function ask(request, reply) {
+    if (state.failed) return Promise.resolve(null);
     return new Promise((resolve) => {
         waiting.push({ reply, resolve });
         worker.postMessage(request, request.bytes ? [request.bytes] : []);
     });
 }
 
-worker.onmessage = (event) => {
-    const m = event.data;
-    if (m.type === 'line') return addLine(m.line);
-    if (m.type === 'progress') return say(m.text);
-    if (m.type === 'segmenting') {
-        // The lines from here on are the listing of the tree the explanation explains.
-        state.lastListing = state.lines.length;
-        return say('Segmenting…');
-    }
-    const next = waiting.shift();
-    if (m.type === 'failed') return programFailed(m.text);
-    if (next && next.reply === m.type) next.resolve(m);
+function startWorker() {
+    state.failed = false;
+    waiting = [];
+    worker = new Worker(workerSource());
+    worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === 'line') return addLine(m.line);
+        if (m.type === 'stderr') return console.warn(m.line);
+        if (m.type === 'progress') return say(m.text);
+        if (m.type === 'segmenting') {
+            // The lines from here on are the listing of the tree the explanation explains.
+            state.lastListing = state.lines.length;
+            return say('Segmenting…');
+        }
+        if (m.type === 'failed') return programFailed(m);
+        const next = waiting.shift();
+        if (next && next.reply === m.type) next.resolve(m);
+    };
+    // The worker's script cannot be loaded or throws outside a request.
+    worker.onerror = (event) => {
+        event.preventDefault();
+        programFailed({ request: 'start', text: event.message || 'its script could not be loaded' });
+    };
+    worker.onmessageerror = () => programFailed({ request: 'message', text: 'a reply was unreadable' });
+}
+
+const kDoing = {
+    start: 'start', open: 'opening the picture', key: 'running the key', render: 'drawing the window',
+    explain: 'explaining the point', explainLine: 'explaining the line', csv: 'writing the CSV',
+    message: 'answering',
 };
 
-function say(text, error = false) {
-    status.textContent = text;
-    status.className = error ? 'error' : '';
+// The program has failed: it ends, as the native program ends with status 1, and says why. It
+// runs out of memory when a WebAssembly memory (at most 4 GiB) cannot hold what it needs.
+function programFailed({ request, text, memory }) {
+    if (memory) {
+        say(`The program ended: there was not the memory it needed (${text}).`, true);
+    } else if (request === 'start') {
+        say(`The program could not start in this browser (${text}).`, true);
+    } else {
+        say(`The program failed while ${kDoing[request] ?? request} (${text}).`, true);
+    }
+    state.failed = true;
+    state.opening = false;
+    for (const w of waiting) w.resolve(null);
+    waiting = [];
+    worker.terminate();
+    endProgram('The program has ended.');
 }
 
 // Standard output, line by line, as the native program writes it; the console gets it too.
@@ -91,97 +166,191 @@ function addLine(line) {
     console.log(line);
 }
 
-// The program ran out of memory (a WebAssembly memory holds at most 4 GiB): it has ended, as
-// the native program ends with status 1.
-function programFailed(text) {
-    say(`The program ended: there was not the memory it needed (${text}).`, true);
-    endProgram();
-}
-
 async function draw() {
+    if (!state.size) return;
     const [width, height] = state.window;
     const frame = await ask({ type: 'render', width, height }, 'frame');
-    canvas.width = overlay.width = width;
-    canvas.height = overlay.height = height;
-    const image = new ImageData(new Uint8ClampedArray(frame.pixels), width, height);
+    if (!frame) return;
+    canvas.width = overlay.width = frame.width;
+    canvas.height = overlay.height = frame.height;
+    const image = new ImageData(new Uint8ClampedArray(frame.pixels), frame.width, frame.height);
     canvas.getContext('2d').putImageData(image, 0, 0);
     drawOverlay();
 }
 
-// Opens a picture: `bytes` of a file named `name`.
-async function open(name, bytes) {
-    state.picture = { name, bytes: bytes.slice(0) };
-    const opened = await ask({ type: 'open', name, bytes }, 'opened');
-    resetExplanation();
+// The program has ended: nothing acts until a picture is opened, or the one shown started again.
+function endProgram(text) {
+    state.ended = true;
+    endedWhy.textContent = text;
+    restart.hidden = state.picture === null;
+    ended.hidden = false;
+    canvas.blur();
+    updateControls();
+}
+
+// No picture is shown: the page says why, and holds nothing of the one before.
+function showNothing(text) {
+    state.size = state.picture = null;
     state.tree = false;
-    csvButton.disabled = true;
+    canvas.hidden = overlay.hidden = true;
+    resetExplanation();
+    updateControls();
+    say(text, true);
+}
+
+// ---- Opening a picture ----
+
+// Opens a picture: `bytes` of a file named `name`; `again()` reads them anew to start again.
+async function open(name, bytes, again) {
+    if (state.failed) startWorker();
+    state.opening = true;
+    state.ended = false;
+    ended.hidden = true;
+    updateControls();
+    const opened = await ask({ type: 'open', name, bytes }, 'opened');
+    state.opening = false;
+    state.tree = false;
+    resetExplanation();
+    if (!opened) return false; // the program failed, and has said so
     if (!opened.ok) {
-        state.size = null;
-        canvas.hidden = overlay.hidden = true;
-        say(opened.reason, true);
+        showNothing(opened.reason);
         return false;
     }
     if (opened.width > kCanvasLimit || opened.height > kCanvasLimit) {
-        canvas.hidden = overlay.hidden = true;
-        say(`${name}: its window would be ${opened.width} x ${opened.height} pixels, more than a ` +
-            `browser's canvas holds (${kCanvasLimit})`, true);
+        showNothing(`${name}: its window would be ${opened.width} x ${opened.height} pixels, ` +
+            `more than a browser's canvas holds (${kCanvasLimit})`);
         return false;
     }
-    state.ended = false;
-    ended.hidden = true;
+    state.picture = { name, again };
     state.size = [opened.width, opened.height];
-    state.window = state.size.slice();
+    // A picture opened in full screen is shown at the screen's size, and at its own on leaving.
+    state.window = document.fullscreenElement ? [screen.width, screen.height] : state.size.slice();
+    state.windowed = document.fullscreenElement ? state.size.slice() : null;
     state.pictureHeight = opened.height - 430;
     canvas.hidden = overlay.hidden = false;
+    updateControls();
     await draw();
+    if (state.failed) return false;
     say(`${name}: ${opened.width} × ${opened.height} window. Click it and press q.`);
     canvas.focus();
     return true;
 }
 
+function megabytes(size) {
+    return `${(size / 2 ** 20).toFixed(1)} MiB`;
+}
+
+function tooLarge(name, size) {
+    return `${name}: it is a file of ${megabytes(size)}, larger than any picture the program ` +
+        `reads here (a BMP file of 2^28 pixels, its limit in a browser, takes at most ` +
+        `${megabytes(kLargestFile)})`;
+}
+
+// A picture the page cannot even read: the program is not asked, and the picture it shows, if
+// any, stays.
+function unreadable(text) {
+    say(text, true);
+}
+
 async function openFile(file) {
+    if (file.size > kLargestFile) return unreadable(tooLarge(file.name, file.size));
     say(`Reading ${file.name}…`);
-    await open(file.name, await file.arrayBuffer());
+    let bytes;
+    try {
+        bytes = await file.arrayBuffer();
+    } catch (error) {
+        // A folder dropped, or a file gone or not readable since it was chosen.
+        return unreadable(`${file.name}: it cannot be read (${error.message || error.name})`);
+    }
+    await open(file.name, bytes, () => file.arrayBuffer());
+}
+
+// The bytes at `address`, read no further than the largest file the program reads; throws an
+// Error whose message says why they cannot be had.
+async function fetchPicture(address, name) {
+    const response = await fetch(new URL(address, location.href));
+    if (!response.ok) throw new Error(`it cannot be fetched (the server answered ${response.status})`);
+    const announced = Number(response.headers.get('Content-Length'));
+    if (announced > kLargestFile) {
+        response.body?.cancel();
+        throw new Error(tooLarge(name, announced).slice(name.length + 2));
+    }
+    if (!response.body) return response.arrayBuffer();
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > kLargestFile) {
+            reader.cancel();
+            throw new Error(`${tooLarge(name, size).slice(name.length + 2)}; it was not read further`);
+        }
+        parts.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+    }
+    return bytes.buffer;
+}
+
+// The file name an address ends in, as the reasons quote it (unescaped where it can be); null
+// when it names no file.
+function nameOf(address) {
+    let name = address.split(/[?#]/)[0].split('/').pop();
+    try {
+        name = decodeURIComponent(name);
+    } catch {
+        // A lone % is part of the name.
+    }
+    return name === '' || name === '.' || name === '..' ? null : name;
 }
 
 async function openAddress(address) {
-    const name = decodeURIComponent(address.split(/[?#]/)[0].split('/').pop()) || 'picture';
+    const name = nameOf(address);
+    if (name === null) {
+        return unreadable(`${address}: it names no picture file`);
+    }
+    say(`Fetching ${name}…`);
     let bytes;
     try {
-        const response = await fetch(new URL(address, location.href));
-        if (!response.ok) throw new Error(`the server answered ${response.status}`);
-        bytes = await response.arrayBuffer();
+        bytes = await fetchPicture(address, name);
     } catch (error) {
-        canvas.hidden = overlay.hidden = true;
-        say(`${name}: it cannot be fetched (${error.message})`, true);
-        return;
+        const why = error instanceof TypeError ? `it cannot be fetched (${error.message})` : error.message;
+        return unreadable(`${name}: ${why}`);
     }
-    await open(name, bytes);
+    await open(name, bytes, () => fetchPicture(address, name));
 }
 
-function endProgram() {
-    state.ended = true;
-    ended.hidden = false;
-    canvas.blur();
-}
+// ---- The keys, typed or pressed as buttons ----
 
-async function key(code) {
+async function runKey(code) {
     const reply = await ask({ type: 'key', code }, 'keyed');
-    if (reply.effect === 2) return endProgram();
-    if (code === kKeys.q) {
+    if (!reply) return;
+    // Escape's reply: the program has ended (the keys after it were refused when typed).
+    if (reply.effect === 2) return endProgram('The program has ended (Escape).');
+    if (code === kCodes.q) {
         state.tree = true;
-        csvButton.disabled = false;
+        updateControls();
         resetExplanation();
-        say('Click a point of the picture to see why its regions are what they are.');
+        markListing();
+        say('Click or tap a point of the picture, or choose a line of the listing, to see why ' +
+            'its regions are what they are.');
     }
     if (reply.effect === 1) await draw();
 }
 
-// Full screen shows what the native full-screen window shows: the window at the screen's size.
+// Full screen shows what the native full-screen window shows: the window at the screen's size,
+// with the outline of the region explained over it.
 async function fullScreen() {
     if (document.fullscreenElement) return;
     try {
-        await canvas.requestFullscreen();
+        if (!windowBox.requestFullscreen) throw new Error('this browser has no full screen for it');
+        await windowBox.requestFullscreen();
     } catch (error) {
         say(`Full screen is not allowed here (${error.message}).`, true);
     }
@@ -200,30 +369,44 @@ document.addEventListener('fullscreenchange', async () => {
     await draw();
 });
 
-canvas.addEventListener('keydown', async (event) => {
-    if (state.ended || !state.size) return;
-    if (event.key === 'ArrowUp') {
-        event.preventDefault();
-        await fullScreen();
-    } else if (event.key === 'ArrowDown') {
-        event.preventDefault();
+// Runs the command of a key, by its name: 'q', '2', 'Escape', 'ArrowUp' or 'ArrowDown'. Nothing
+// acts while no picture is shown, while one opens, or once Escape has been pressed, however
+// fast the keys come.
+async function command(name) {
+    if (state.size === null || state.ended || state.opening) return;
+    if (name === 'ArrowUp') return fullScreen();
+    if (name === 'ArrowDown') {
         // A page cannot move its window: the canvas takes the size the native window takes,
         // leaving full screen first as GLUT's reshape does (fullscreenchange then draws it).
         state.window = kSmallWindow.slice();
         if (document.fullscreenElement) {
             state.windowed = state.window;
-            await document.exitFullscreen();
-        } else {
-            await draw();
+            return document.exitFullscreen();
         }
-    } else if (event.key in kKeys) {
-        // With Ctrl, GLUT gives the program a control character (Ctrl+Q is 17), which no command
-        // has; Escape stays Escape. Meta's keys are the browser's and the system's.
-        if ((event.ctrlKey || event.metaKey) && event.key !== 'Escape') return;
-        event.preventDefault();
-        await key(kKeys[event.key]);
+        return draw();
     }
+    if (name === 'Escape') {
+        state.ended = true;
+        updateControls();
+    }
+    return runKey(kCodes[name]);
+}
+
+canvas.addEventListener('keydown', (event) => {
+    const name = event.key;
+    if (name !== 'ArrowUp' && name !== 'ArrowDown' && !Object.hasOwn(kCodes, name)) return;
+    // With Ctrl, GLUT gives the program a control character (Ctrl+Q is 17), which no command
+    // has; Escape stays Escape. Meta's keys are the browser's and the system's.
+    if ((event.ctrlKey || event.metaKey) && name !== 'Escape') return;
+    event.preventDefault();
+    // A q held down segments once, not once a repeat.
+    if (event.repeat && name === 'q') return;
+    command(name);
 });
+
+for (const button of keyButtons) {
+    button.addEventListener('click', () => command(button.dataset.key));
+}
 
 // ---- The explanation ----
 
@@ -235,12 +418,55 @@ function resetExplanation() {
     drawOverlay();
 }
 
+// The last listing's lines, the tree's regions, become choices: focusable, Enter or a click
+// explains one; the arrow keys move between them. Earlier listings are of earlier trees.
+function markListing() {
+    for (const span of listing.querySelectorAll('[data-line]')) {
+        span.removeAttribute('tabindex');
+        delete span.dataset.line;
+    }
+    state.lines.slice(state.lastListing).forEach((span, i) => {
+        span.dataset.line = i;
+        span.tabIndex = i === 0 ? 0 : -1; // one stop in the page's tab order
+    });
+}
+
+listing.addEventListener('click', (event) => {
+    const span = event.target.closest('[data-line]');
+    if (span) chooseLine(span);
+});
+
+listing.addEventListener('keydown', (event) => {
+    const span = event.target.closest('[data-line]');
+    if (!span) return;
+    const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+    if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        chooseLine(span);
+    } else if (step) {
+        event.preventDefault();
+        const next = state.lines[state.lastListing + Number(span.dataset.line) + step];
+        if (next && next.dataset.line !== undefined) {
+            span.tabIndex = -1;
+            next.tabIndex = 0;
+            next.focus();
+        }
+    }
+});
+
+function chooseLine(span) {
+    if (!state.tree || state.ended) return;
+    for (const s of listing.querySelectorAll('[data-line]')) s.tabIndex = s === span ? 0 : -1;
+    span.focus();
+    explainWith({ type: 'explainLine', line: Number(span.dataset.line) });
+}
+
 // The overlay outlines the region (and its square in the diagram) over the program's pixels,
 // which stay as the program drew them.
 function drawOverlay() {
     const g = overlay.getContext('2d');
     g.clearRect(0, 0, overlay.width, overlay.height);
-    if (!state.region) return;
+    if (!state.region || !state.window) return;
     const h = state.window[1];
     const outline = (x1, y1, x2, y2) => g.strokeRect(x1 - 0.5, h - y2 - 0.5, x2 - x1 + 1, y2 - y1 + 1);
     g.lineWidth = 2;
@@ -260,9 +486,10 @@ function cell(row, text) {
     row.appendChild(td);
 }
 
-async function explain(x, y) {
-    const { regions } = await ask({ type: 'explain', x, y }, 'explained');
-    if (regions.length === 0) return;
+async function explainWith(request) {
+    const reply = await ask(request, 'explained');
+    if (!reply || reply.regions.length === 0) return;
+    const { regions } = reply;
     const body = chain.querySelector('tbody');
     body.textContent = '';
     for (const r of regions) {
@@ -289,15 +516,17 @@ async function explain(x, y) {
     drawOverlay();
 }
 
-canvas.addEventListener('click', async (event) => {
+// A click or a tap on the picture: the canvas may be scaled down to the page's width, so the
+// point is mapped back to the canvas's own pixels.
+canvas.addEventListener('click', (event) => {
     canvas.focus();
-    if (!state.tree || state.ended) return;
+    if (!state.tree || state.ended || state.opening) return;
     const box = canvas.getBoundingClientRect();
     const column = Math.floor((event.clientX - box.left) * canvas.width / box.width);
     const row = Math.floor((event.clientY - box.top) * canvas.height / box.height);
     const y = state.window[1] - 1 - row; // the program's rows count from the bottom
     if (y < 0 || y >= state.pictureHeight || column < 0) return;
-    await explain(column, y);
+    explainWith({ type: 'explain', x: column, y });
 });
 
 // ---- Files, the listing's buttons, starting again ----
@@ -325,28 +554,48 @@ document.getElementById('copy').addEventListener('click', async () => {
 });
 
 csvButton.addEventListener('click', async () => {
-    const { text } = await ask({ type: 'csv' }, 'csv');
+    const reply = await ask({ type: 'csv' }, 'csv');
+    if (!reply) return;
+    // The address lives until the next CSV: the browser may read it after click() returns.
+    if (state.csvAddress) URL.revokeObjectURL(state.csvAddress);
+    state.csvAddress = URL.createObjectURL(new Blob([reply.text], { type: 'text/csv' }));
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], { type: 'text/csv' }));
+    link.href = state.csvAddress;
     link.download = 'quadtree-regions.csv';
     link.click();
-    URL.revokeObjectURL(link.href);
 });
 
-document.getElementById('restart').addEventListener('click', () => {
+restart.addEventListener('click', async () => {
+    if (!state.picture) return;
+    const { name, again } = state.picture;
     listing.textContent = '';
     state.lines = [];
-    const { name, bytes } = state.picture;
-    open(name, bytes);
+    say(`Reading ${name}…`);
+    let bytes;
+    try {
+        bytes = await again();
+    } catch (error) {
+        return unreadable(`${name}: it cannot be read again (${error.message || error.name})`);
+    }
+    await open(name, bytes, again);
 });
 
-// The first picture: ?picture=ADDRESS, or the sample (carried inside quadtree.html).
-const address = new URLSearchParams(location.search).get('picture');
-if (address) {
-    openAddress(address);
-} else if (window.QUADTREE_SAMPLE) {
-    const bytes = Uint8Array.from(atob(window.QUADTREE_SAMPLE), (c) => c.charCodeAt(0));
-    open('blocks.bmp', bytes.buffer);
+// ---- The first picture ----
+
+if (typeof WebAssembly !== 'object') {
+    canvas.hidden = overlay.hidden = true;
+    say('This browser cannot run the program: it has no WebAssembly. Any current Chrome, Edge, ' +
+        'Firefox or Safari runs it.', true);
 } else {
-    openAddress('samples/blocks.bmp');
+    startWorker();
+    // ?picture=ADDRESS, or the sample (carried inside quadtree.html).
+    const address = new URLSearchParams(location.search).get('picture');
+    if (address !== null) {
+        openAddress(address);
+    } else if (window.QUADTREE_SAMPLE) {
+        const sample = () => Uint8Array.from(atob(window.QUADTREE_SAMPLE), (c) => c.charCodeAt(0)).buffer;
+        open('blocks.bmp', sample(), async () => sample());
+    } else {
+        openAddress('samples/blocks.bmp');
+    }
 }

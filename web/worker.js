@@ -1,18 +1,37 @@
-// The page's worker: runs the program (quadtree.js, with the WebAssembly inside it) off the
-// page's thread, so that the page stays responsive while a large picture loads and segments.
-// It takes the page's requests one at a time and answers each with messages:
+// The page's worker: runs the program (quadtree.js, with the WebAssembly inside it, or
+// quadtree-plain.js, built without SIMD, where the address ends in #plain) off the page's thread,
+// so that the page stays responsive while a large picture loads and segments. It takes the page's
+// requests one at a time and answers each with messages:
 //   open {name, bytes}      -> progress..., opened {ok, reason, width, height}
 //   key {code}              -> segmenting (for q), line... (the listing), keyed {effect}
 //   render {width, height}  -> frame {width, height, pixels}
 //   explain {x, y}          -> explained {regions}
+//   explainLine {line}      -> explained {regions}
 //   csv                     -> csv {text}
+// A request that fails is answered with failed {request, text, memory} instead, and a program
+// that cannot start with one failed {request: 'start', text}. What the program writes on
+// standard error comes as stderr {line}.
 'use strict';
 
-if (typeof QuadtreeModule === 'undefined') importScripts('quadtree.js');
+if (typeof QuadtreeModule === 'undefined') {
+    importScripts(self.location.hash === '#plain' ? 'quadtree-plain.js' : 'quadtree.js');
+}
+
+// Whether an error is the program running out of memory: a WebAssembly memory that cannot grow
+// (it holds at most 4 GiB), which aborts the program as a failed allocation ends the native one.
+function outOfMemory(error) {
+    return /\bOOM\b|out of memory|Cannot enlarge memory|Array buffer allocation failed|WebAssembly\.Memory/i
+        .test(String(error && (error.message || error)));
+}
+
+function failed(request, error) {
+    const text = String(error && (error.message || error)) || 'an unknown error';
+    postMessage({ type: 'failed', request, text, memory: outOfMemory(error) });
+}
 
 const program = QuadtreeModule({
     print: (line) => postMessage({ type: 'line', line }),
-    printErr: () => {},
+    printErr: (line) => postMessage({ type: 'stderr', line }),
 });
 
 // Each request runs once the program is ready and the request before it is done.
@@ -24,20 +43,38 @@ let queue = program.then((m) => {
     m.key = m.cwrap('qt_key', 'number', ['number']);
     m.render = m.cwrap('qt_render', 'number', ['number', 'number']);
     m.explain = m.cwrap('qt_explain', 'string', ['number', 'number']);
+    m.explainLine = m.cwrap('qt_explain_line', 'string', ['number']);
     m.csv = m.cwrap('qt_csv', 'string', []);
     m.FS.mkdir('/pictures');
     m.FS.chdir('/pictures');
     return m;
+}, (error) => {
+    failed('start', error);
+    return null;
 });
+
+// The name a picture gets in the program's file system: its own, which the reasons quote, unless
+// it could name something else there (a slash, or the folder names "." and "..").
+function fileName(name) {
+    const file = name.replace(/\//g, '_');
+    return file === '' || file === '.' || file === '..' ? 'picture' : file;
+}
 
 const handlers = {
     open(m, { name, bytes }) {
         postMessage({ type: 'progress', text: `Reading ${name}…` });
-        // The file keeps its own name, which the reasons quote; a name with a slash is no name.
-        const file = name.replace(/\//g, '_') || 'picture';
-        m.FS.writeFile(file, new Uint8Array(bytes));
-        const ok = m.open(file) === 0;
-        m.FS.unlink(file);
+        const file = fileName(name);
+        // The file system keeps the bytes as they are, without a copy of its own (canOwn).
+        const stream = m.FS.open(file, 'w');
+        const data = new Uint8Array(bytes);
+        m.FS.write(stream, data, 0, data.length, 0, true);
+        m.FS.close(stream);
+        let ok;
+        try {
+            ok = m.open(file) === 0;
+        } finally {
+            m.FS.unlink(file);
+        }
         postMessage({
             type: 'opened',
             ok,
@@ -52,11 +89,15 @@ const handlers = {
     },
     render(m, { width, height }) {
         const at = m.render(width, height) >>> 0; // addresses past 2 GiB read as negative
+        if (at === 0) throw new Error(`a window of ${width} × ${height} pixels cannot be drawn`);
         const pixels = m.HEAPU8.slice(at, at + width * height * 4).buffer;
         postMessage({ type: 'frame', width, height, pixels }, [pixels]);
     },
     explain(m, { x, y }) {
         postMessage({ type: 'explained', regions: JSON.parse(m.explain(x, y)) });
+    },
+    explainLine(m, { line }) {
+        postMessage({ type: 'explained', regions: JSON.parse(m.explainLine(line)) });
     },
     csv(m) {
         postMessage({ type: 'csv', text: m.csv() });
@@ -66,10 +107,11 @@ const handlers = {
 onmessage = (event) => {
     const request = event.data;
     queue = queue.then((m) => {
+        if (m === null) return null; // the program did not start: the page has been told
         try {
             handlers[request.type](m, request);
         } catch (error) {
-            postMessage({ type: 'failed', request: request.type, text: String(error) });
+            failed(request.type, error);
         }
         return m;
     });
