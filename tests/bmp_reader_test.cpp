@@ -466,6 +466,18 @@ TEST(BmpReader, HostileFilesAreRefusedForTheirReason) {
     }
 }
 
+// The refusals for the limits say the limits' numbers.
+TEST(BmpReader, LimitsAreSaidWithTheirNumbers) {
+    EXPECT_STREQ(DescribeBmpRefusal(kBmpTooManyPixels),
+                 kWideAddresses ? "it is a BMP file of more than 2^30 pixels (1,073,741,824), the "
+                                  "program's limit"
+                                : "it is a BMP file of more than 2^28 pixels (268,435,456), the "
+                                  "program's limit on a 32-bit system");
+    EXPECT_STREQ(DescribeBmpRefusal(kBmpSparseRle),
+                 "it is a run-length coded BMP file with more than 128 pixels per byte of data, "
+                 "the program's limit for pictures of over 65,536 pixels");
+}
+
 // The bytes this process has read from files so far, or -1 where the system does not say
 // (Windows has no such count; under Wine, /proc's would count Wine's own reads too).
 int64_t BytesRead() {

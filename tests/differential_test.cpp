@@ -1,7 +1,7 @@
 // The program's code against plain, obviously right versions on many random pictures: the fast
 // classification (rows of every length, the vector loop's steps and the ends of rows), single
-// regions anywhere in the picture, whole trees with their frames and diagrams, and the
-// commands that the keys run, in sequence, with all their outputs.
+// regions anywhere in the picture, whole trees with their frames and diagrams, trees under other
+// shares and divisors, and the commands that the keys run, in sequence, with all their outputs.
 #include "Commands.h"
 #include "Fixtures.h"
 #include "ImageClassNEW.h"
@@ -30,14 +30,14 @@ unsigned char Component(std::mt19937& rng) {
 }
 
 // Blocks of one colour, each with a random share of other pixels, so that many regions sit
-// near 95 %.
-Picture RandomPicture(std::mt19937& rng, int w, int h) {
+// near `share` percent (for 95, up to 11 % of other pixels).
+Picture RandomPicture(std::mt19937& rng, int w, int h, int share = 95) {
     Picture p(w, h);
     int block = 1 + int(rng() % 24);
     for (int by = 0; by < h; by += block)
         for (int bx = 0; bx < w; bx += block) {
             Rgb base{Component(rng), Component(rng), Component(rng)};
-            unsigned noise = rng() % 12; // percent
+            unsigned noise = rng() % unsigned(2 * (100 - share) + 2); // percent
             for (int y = by; y < std::min(h, by + block); y++)
                 for (int x = bx; x < std::min(w, bx + block); x++)
                     p.Set(x, y,
@@ -154,40 +154,75 @@ TEST_P(OnPath, Trees) {
     }
 }
 
-// Every region of a subtree, with its status, in the listing's order.
-std::string Regions(nodoQuad* node) {
-    if (node == nullptr) return "-";
-    std::string s = "(" + std::to_string(node->x1) + "," + std::to_string(node->y1) + "-" +
-                    std::to_string(node->x2) + "," + std::to_string(node->y2) + " " +
-                    node->getStringStatus();
-    for (int i = 0; i < 4; i++)
-        s += " " + Regions(node->getFilho(i));
-    return s + ")";
+// A node's printed status and its children, in the program's tree and in the model's.
+std::string NameOf(nodoQuad* n) {
+    return n->getStringStatus();
+}
+std::string NameOf(const QuadNode* n) {
+    return StatusName(n->status);
+}
+nodoQuad* ChildOf(nodoQuad* n, int i) {
+    return n->getFilho(i);
+}
+const QuadNode* ChildOf(const QuadNode* n, int i) {
+    return n->child[i].get();
 }
 
+// Every region of a subtree, with its status, in the listing's order, added to `s`.
+template <class Node> void Regions(std::string& s, Node* node) {
+    if (node == nullptr) {
+        s += " -";
+        return;
+    }
+    s += " (" + std::to_string(node->x1) + "," + std::to_string(node->y1) + "-" +
+         std::to_string(node->x2) + "," + std::to_string(node->y2) + " " + NameOf(node);
+    for (int i = 0; i < 4; i++)
+        Regions(s, ChildOf(node, i));
+    s += ")";
+}
+
+template <class Node> std::string Regions(Node* root) {
+    std::string s;
+    Regions(s, root);
+    return s;
+}
+
+// The program's rule and others: the share's bounds (at 50 % two classes can both reach it, the
+// first one wins; at 100 % every pixel must be of the class), a share of no whole number of
+// twentieths, and the divisors 1 (the root alone) and 64, wider than most pictures here (no
+// region of theirs is too narrow).
+const ModelRule kRules[] = {{95, 8}, {50, 8}, {100, 8}, {67, 3}, {95, 1}, {80, 64}};
+
 // The count pyramid builds the very tree the rule states region by region, for whole pictures
-// and for regions anywhere in them, narrow and flat ones included.
+// and for regions anywhere in them, narrow and flat ones included, and the model's tree, under
+// each rule.
 TEST(Differential, PyramidBuildsTheRulesTree) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 300; round++) {
-        int w = 1 + int(rng() % (round % 2 == 0 ? 70 : 300)), h = 1 + int(rng() % 60);
-        Img img(RandomPicture(rng, w, h));
-        quadTree t(&img.image, &img.image);
-        int x1 = int(rng() % (w + 1)), x2 = int(rng() % (w + 1));
-        int y1 = int(rng() % (h + 1)), y2 = int(rng() % (h + 1));
-        if (x1 > x2) std::swap(x1, x2);
-        if (y1 > y2) std::swap(y1, y2);
-        const int regions[2][4] = {{0, 0, w, h}, {x1, y1, x2, y2}};
-        for (const int* r : regions) {
-            nodoQuad* fast = t.criaQuadtree(r[0], r[1], r[2], r[3]);
-            nodoQuad* rule = t.criaQuadtreeRegra(r[0], r[1], r[2], r[3]);
-            std::string fastRegions = Regions(fast), ruleRegions = Regions(rule);
-            t.Libera(fast);
-            t.Libera(rule);
-            ASSERT_EQ(fastRegions, ruleRegions) << w << " x " << h << ", region " << r[0] << ","
-                                                << r[1] << "-" << r[2] << "," << r[3];
+    for (const ModelRule& r : kRules)
+        for (int round = 0; round < 80; round++) {
+            int w = 1 + int(rng() % (round % 2 == 0 ? 70 : 300)), h = 1 + int(rng() % 60);
+            Picture picture = RandomPicture(rng, w, h, r.sharePercent);
+            Img img(picture);
+            quadTree t(&img.image, &img.image, Rule{r.sharePercent, r.divisor});
+            const std::string rule = std::to_string(r.sharePercent) + " %, width / " +
+                                     std::to_string(r.divisor) + ", " + std::to_string(w) + " x " +
+                                     std::to_string(h);
+            ASSERT_EQ(Regions(t.root), Regions(BuildTree(picture, r).get())) << rule;
+            int x1 = int(rng() % (w + 1)), x2 = int(rng() % (w + 1));
+            int y1 = int(rng() % (h + 1)), y2 = int(rng() % (h + 1));
+            if (x1 > x2) std::swap(x1, x2);
+            if (y1 > y2) std::swap(y1, y2);
+            const int regions[2][4] = {{0, 0, w, h}, {x1, y1, x2, y2}};
+            for (const int* q : regions) {
+                nodoQuad* fast = t.criaQuadtree(q[0], q[1], q[2], q[3]);
+                nodoQuad* stated = t.criaQuadtreeRegra(q[0], q[1], q[2], q[3]);
+                std::string fastRegions = Regions(fast), statedRegions = Regions(stated);
+                t.Libera(fast);
+                t.Libera(stated);
+                ASSERT_EQ(fastRegions, statedRegions)
+                    << rule << ", region " << q[0] << "," << q[1] << "-" << q[2] << "," << q[3];
+            }
         }
-    }
 }
 
 // Whole trees, of pictures of every shape from one pixel to wider than the canvas: the listing,

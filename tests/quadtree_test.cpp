@@ -47,22 +47,16 @@ TEST(NodoQuad, DrawBoxOutlinesTheRegionWithBothEnds) {
     EXPECT_EQ(Difference(expected, img.Now()), "");
 }
 
-// A w x h picture of `fill` with `count` pixels of `other`, scanned row by row.
-Picture WithSome(int w, int h, Rgb fill, Rgb other, int count) {
-    Picture p(w, h, fill);
-    for (int i = 0; i < count; i++)
-        p.Set(i % w, i / w, other);
-    return p;
-}
-
 struct StatusCase {
     const char* what;
     Picture picture;
     int status;
+    Rule rule = Rule(); // the program's unless given
 };
 
 TEST(QuadTree, ClassifiesAtTheExactBoundaries) {
     const Rgb yellow{255, 255, 0}, magenta{255, 0, 255}, cyan{0, 255, 255};
+    const Rule half{50, 8}, all{100, 8};
     const StatusCase cases[] = {
         {"95 of 100 white", WithSome(10, 10, kWhite, kBlack, 5), WHITE},
         {"94 of 100 white", WithSome(10, 10, kWhite, kBlack, 6), GRAY},
@@ -77,10 +71,20 @@ TEST(QuadTree, ClassifiesAtTheExactBoundaries) {
         {"luminance 251 is white", Picture(4, 4, Rgb{251, 251, 251}), WHITE},
         {"components of 250 are no colour", Picture(4, 4, Rgb{250, 0, 0}), GRAY},
         {"frame grey is no colour", Picture(4, 4, kFrameGrey), GRAY},
+        // Other shares: both bounds, and one of no whole number of twentieths.
+        {"half red, half green at 50 %: red, tried first", WithSome(4, 4, kRed, kGreen, 8), RED,
+         half},
+        {"half green, half blue at 50 %: green", WithSome(4, 4, kGreen, kBlue, 8), GREEN, half},
+        {"half blue, half white at 50 %: white", WithSome(4, 4, kBlue, kWhite, 8), WHITE, half},
+        {"7 of 16 red at 50 %", WithSome(4, 4, kBlack, kRed, 7), GRAY, half},
+        {"all red at 100 %", Picture(3, 3, kRed), RED, all},
+        {"99 of 100 white at 100 %", WithSome(10, 10, kWhite, kBlack, 1), GRAY, all},
+        {"2 of 3 blue at 66 %", WithSome(3, 1, kBlue, kBlack, 1), BLUE, Rule{66, 8}},
+        {"2 of 3 blue at 67 %", WithSome(3, 1, kBlue, kBlack, 1), GRAY, Rule{67, 8}},
     };
     for (const StatusCase& c : cases) {
         Img img(c.picture);
-        quadTree t(&img.image, &img.image);
+        quadTree t(&img.image, &img.image, c.rule);
         EXPECT_EQ(t.calcStatus(0, 0, c.picture.width, c.picture.height), c.status) << c.what;
     }
     Img img(Picture(4, 4));
@@ -102,10 +106,11 @@ struct ShapeCase {
     int w, h;
     Rgb fill;
     std::vector<int> perLevel;
+    Rule rule = Rule(); // the program's unless given
 };
 
-// Mixed regions split until a quadrant is narrower than an eighth of the picture; only the
-// width decides, and uneven halves differ by one pixel.
+// Mixed regions split until a quadrant is narrower than an eighth of the picture, or the
+// rule's part of it; only the width decides, and uneven halves differ by one pixel.
 TEST(QuadTree, SubdivisionStopsAtAnEighthOfTheWidth) {
     const std::vector<int> full = {1, 4, 16, 64};
     const ShapeCase cases[] = {
@@ -117,27 +122,34 @@ TEST(QuadTree, SubdivisionStopsAtAnEighthOfTheWidth) {
         {20, 9, kBlack, {1, 4, 16, 64, 64}}, // level-3 regions 3 wide have two 2-wide ones
         {17, 3, kBlack, {1, 4, 16, 64, 16}}, // 17: 8 and 9, 4 and 5, 2 and 3
         {24, 24, kBlack, full},
+        {64, 64, kBlack, {1}, Rule{95, 1}},       // quadrants of half the width
+        {20, 9, kBlack, {1, 4, 16}, Rule{95, 4}}, // 20, 10, 5, then 2 and 3 against 5
+        {10, 4, kBlack, {1, 4, 8}, Rule{95, 3}},  // 10, 5, then 2 and 3 against 3
+        {64, 64, kBlack, {1, 4, 16, 64, 256, 1024, 4096}, Rule{95, 64}}, // down to 1 wide
+        {10, 3, kBlack, {1, 4, 16, 64, 64}, Rule{95, 64}}, // narrower than the divisor: 0
     };
     for (const ShapeCase& c : cases) {
         Img img(Picture(c.w, c.h, c.fill));
-        quadTree t(&img.image, &img.image);
+        quadTree t(&img.image, &img.image, c.rule);
         std::vector<int> perLevel;
         Shape(t.root, 0, perLevel);
-        EXPECT_EQ(perLevel, c.perLevel) << c.w << " x " << c.h;
+        EXPECT_EQ(perLevel, c.perLevel) << c.w << " x " << c.h << ", width / " << c.rule.divisor;
     }
 }
 
-// Pictures under 16 pixels wide admit regions one pixel wide, or none wide; they end as leaves.
+// Pictures under twice the divisor wide admit regions one pixel wide, or none wide; they end as
+// leaves, and so do those of pictures narrower than the divisor, where no region is too narrow.
 TEST(QuadTree, NarrowPicturesTerminate) {
-    for (int w = 1; w <= 16; w++)
-        for (int h = 1; h <= 3; h++) {
-            Img img(Picture(w, h, kBlack));
-            quadTree t(&img.image, &img.image);
-            std::vector<int> perLevel;
-            Shape(t.root, 0, perLevel);
-            ASSERT_FALSE(perLevel.empty());
-            EXPECT_LE(perLevel.size(), 6u) << w << " x " << h;
-        }
+    for (int divisor : {8, 64})
+        for (int w = 1; w <= 16; w++)
+            for (int h = 1; h <= 3; h++) {
+                Img img(Picture(w, h, kBlack));
+                quadTree t(&img.image, &img.image, Rule{95, divisor});
+                std::vector<int> perLevel;
+                Shape(t.root, 0, perLevel);
+                ASSERT_FALSE(perLevel.empty());
+                EXPECT_LE(perLevel.size(), 6u) << w << " x " << h << ", width / " << divisor;
+            }
 }
 
 TEST(QuadTree, ListingIsPreOrderWithAHyphenALevel) {

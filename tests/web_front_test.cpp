@@ -1,10 +1,11 @@
 // The page's front end, natively: the window drawn in software against the model's window, at
 // the program's size and at the down arrow's, and the explanation of a point, on pictures whose
-// class counts are known.
+// class counts are known, in the words of the program's rule and of others.
 #include "Commands.h"
 #include "Explain.h"
 #include "Fixtures.h"
 #include "QuadModel.h"
+#include "Quadtree.h"
 #include "SoftwareWindow.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,67 @@ TEST(Explain, ChainSharesAndDecisions) {
                         0),
               0u)
         << csv;
+}
+
+struct RuleWordsCase {
+    const char* what;
+    Rule rule;
+    Picture picture;
+    int x, y;         // the point
+    size_t regions;   // that hold it
+    const char* leaf; // the last region's decision
+    const char* root; // the root's; null when the root is the last
+};
+
+// The decisions say the numbers of the tree's own rule: its share, and its divisor as a part of
+// the picture.
+TEST(Explain, DecisionsFollowTheRule) {
+    Picture quarter(64, 64, kBlack); // its lower-left quadrant red but for 256 of 1024 pixels
+    quarter.Fill(0, 8, 32, 32, kRed);
+    const char* const split = "no class reaches 95 %: split into four";
+    const RuleWordsCase cases[] = {
+        {"the program's rule: an eighth", Rule(), Picture(16, 16, kBlack), 0, 0, 4,
+         "no class reaches 95 %; not split further: its quadrants would be narrower than an "
+         "eighth of the picture",
+         split},
+        {"the program's rule: quadrants 1 wide not made", Rule(), Picture(20, 9, kBlack), 2, 0, 4,
+         "no class reaches 95 %: split into four, of which 2 are not made, being narrower than an "
+         "eighth of the picture",
+         split},
+        {"the program's rule: 1 wide", Rule(), Picture(1, 1, kBlack), 0, 0, 1,
+         "no class reaches 95 %; not split further: it is under two pixels wide", nullptr},
+        {"a class at exactly the share", Rule{75, 4}, quarter, 3, 20, 2,
+         "red 75.0 % of 1024 pixels: a RED region", "no class reaches 75 %: split into four"},
+        {"a quarter of the picture", Rule{75, 4}, quarter, 40, 40, 3,
+         "no class reaches 75 %; not split further: its quadrants would be narrower than a "
+         "quarter of the picture",
+         "no class reaches 75 %: split into four"},
+        {"two quadrants of a region 5 wide not made", Rule{95, 3}, Picture(10, 10, kBlack), 5, 5, 2,
+         "no class reaches 95 %: split into four, of which 2 are not made, being narrower than a "
+         "third of the picture",
+         split},
+        {"no word for the part", Rule{95, 16}, Picture(32, 32, kBlack), 0, 0, 5,
+         "no class reaches 95 %; not split further: its quadrants would be narrower than 1/16 of "
+         "the picture",
+         split},
+        {"the whole picture", Rule{100, 1}, WithSome(4, 4, kWhite, kBlack, 1), 0, 0, 1,
+         "no class reaches 100 %; not split further: its quadrants would be narrower than the "
+         "picture",
+         nullptr},
+        {"two classes reach 50 %, the first is taken", Rule{50, 64},
+         WithSome(2, 1, kBlue, kGreen, 1), 1, 0, 1, "green 50.0 % of 2 pixels: a GREEN region",
+         nullptr},
+        {"under two pixels wide", Rule{60, 64}, WithSome(1, 2, kRed, kBlack, 1), 0, 1, 1,
+         "no class reaches 60 %; not split further: it is under two pixels wide", nullptr},
+    };
+    for (const RuleWordsCase& c : cases) {
+        Img img(c.picture);
+        quadTree t(&img.image, &img.image, c.rule);
+        std::vector<RegionExplained> chain = RegionsAt(&t, c.x, c.y);
+        ASSERT_EQ(chain.size(), c.regions) << c.what;
+        EXPECT_EQ(chain.back().decision, c.leaf) << c.what;
+        EXPECT_EQ(chain.front().decision, c.root != nullptr ? c.root : c.leaf) << c.what;
+    }
 }
 
 // A front end that opens pictures while it runs can pass keys on after an open failed: with no

@@ -1,15 +1,14 @@
 // The explanation of a point's regions and the CSV of the whole tree, walked as the listing and
-// the diagram walk it: pre-order for the line, the diagram's tables for the square.
+// the diagram walk it: pre-order for the line, the diagram's columns for the square; each
+// decision is the tree's own, said with its rule's numbers.
 #include "Explain.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-const int kLevelsDrawn = 4;
-const int kSharePercent = 95;
 
 // A walk of the tree in the listing's order: `visit(node, depth, line, column of its square)`.
 void Walk(nodoQuad* root, const std::function<void(nodoQuad*, int, int, int)>& visit) {
@@ -19,30 +18,24 @@ void Walk(nodoQuad* root, const std::function<void(nodoQuad*, int, int, int)>& v
         visit(node, depth, line++, x);
         if (node->getStatus() != GRAY) return;
         for (int i = 0; i < 4; i++) {
-            int next = depth + 1 < kLevelsDrawn ? x - recuoX[depth + 1] + i * deltaX[depth + 1] : 0;
+            int next = depth + 1 < kLevelsDrawn ? ChildColumn(x, depth + 1, i) : 0;
             step(node->getFilho(i), depth + 1, next);
         }
     };
-    step(root, 0, recuoX[0]);
+    step(root, 0, RootColumn());
 }
 
 uint64_t Area(const nodoQuad* n) {
     return uint64_t(n->x2 - n->x1) * uint64_t(n->y2 - n->y1);
 }
 
-// A share in percent, rounded down to a tenth, so that a share short of 95 % never reads as 95.
+// A share in percent, rounded down to a tenth, so that a share short of the rule's never reads
+// as reaching it.
 std::string Percent(uint64_t count, uint64_t area) {
     uint64_t tenths = area == 0 ? 0 : count * 1000 / area;
     char s[32];
     snprintf(s, sizeof s, "%" PRIu64 ".%" PRIu64, tenths / 10, tenths % 10);
     return s;
-}
-
-const char* const kClassNames[4] = {"white", "red", "green", "blue"};
-
-uint64_t CountOf(const ClassCounts& c, int k) {
-    const uint64_t counts[4] = {c.white, c.red, c.green, c.blue};
-    return counts[k];
 }
 
 // The status's printed name without its padding: "RED".
@@ -52,33 +45,53 @@ std::string NameOf(nodoQuad* n) {
     return name;
 }
 
-// The decision on a node, in words.
-std::string Decision(nodoQuad* n) {
+// The name of the status's class: "red".
+std::string ClassOf(nodoQuad* n) {
+    std::string name = NameOf(n);
+    for (char& c : name)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The narrowest region the rule makes, as a part of the picture: "an eighth of the picture".
+std::string PartOfPicture(int divisor) {
+    const char* const kParts[] = {"the picture",
+                                  "half the picture",
+                                  "a third of the picture",
+                                  "a quarter of the picture",
+                                  "a fifth of the picture",
+                                  "a sixth of the picture",
+                                  "a seventh of the picture",
+                                  "an eighth of the picture",
+                                  "a ninth of the picture",
+                                  "a tenth of the picture"};
+    if (divisor >= 1 && divisor <= 10) return kParts[divisor - 1];
+    return "1/" + std::to_string(divisor) + " of the picture";
+}
+
+// The decision on a node of `tree`, in words, with the rule's numbers.
+std::string InWords(quadTree* tree, nodoQuad* n) {
     const uint64_t area = Area(n);
-    const int status = n->getStatus();
-    if (status != GRAY) {
-        const int k = status == WHITE ? 0 : status + 1; // RED 0, GREEN 1, BLUE 2
-        return std::string(kClassNames[k]) + " " + Percent(CountOf(n->contagem, k), area) +
-               " % of " + std::to_string(area) + " pixels: a " + NameOf(n) + " region";
-    }
-    std::string why =
-        area == 0 ? "it has no pixels, so no class reaches " + std::to_string(kSharePercent) + " %"
-                  : "no class reaches " + std::to_string(kSharePercent) + " %";
-    int made = 0;
-    for (int i = 0; i < 4; i++)
-        made += n->getFilho(i) != nullptr;
-    if (n->x2 - n->x1 < 2) return why + "; not split further: it is under two pixels wide";
-    if (made == 0)
-        return why + "; not split further: its quadrants would be narrower than an eighth of "
-                     "the picture";
-    if (made < 4)
-        return why + ": split into four, of which " + std::to_string(4 - made) +
-               (4 - made == 1 ? " is" : " are") +
-               " not made, being narrower than an eighth of the picture";
+    const Decision decision = tree->Decide(n);
+    if (decision == kReachesShare)
+        return ClassOf(n) + " " + Percent(CountOf(n->contagem, n->getStatus()), area) + " % of " +
+               std::to_string(area) + " pixels: a " + NameOf(n) + " region";
+    const std::string share = std::to_string(tree->rule.sharePercent) + " %";
+    const std::string why =
+        area == 0 ? "it has no pixels, so no class reaches " + share : "no class reaches " + share;
+    const std::string narrower = "narrower than " + PartOfPicture(tree->rule.divisor);
+    if (decision == kUnderTwoPixelsWide)
+        return why + "; not split further: it is under two pixels wide";
+    if (decision == kQuadrantsTooNarrow)
+        return why + "; not split further: its quadrants would be " + narrower;
+    // The quadrants not made are those of the narrower half, two of them.
+    if (decision == kSomeQuadrantsNotMade)
+        return why + ": split into four, of which " + std::to_string(4 - tree->QuadrantsMade(n)) +
+               " are not made, being " + narrower;
     return why + ": split into four";
 }
 
-RegionExplained Explained(nodoQuad* n, int depth, int line, int x) {
+RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int x) {
     RegionExplained r;
     r.node = n;
     r.depth = depth;
@@ -89,7 +102,7 @@ RegionExplained Explained(nodoQuad* n, int depth, int line, int x) {
     r.area = Area(n);
     const ClassCounts& c = n->contagem;
     r.unclassed = r.area - (c.white + c.red + c.green + c.blue);
-    r.decision = Decision(n);
+    r.decision = InWords(tree, n);
     return r;
 }
 
@@ -110,7 +123,7 @@ std::vector<RegionExplained> RegionsAt(quadTree* tree, int x, int y) {
     Walk(tree->root, [&](nodoQuad* n, int depth, int line, int column) {
         // The walk is pre-order: the holders of the point come in order, one a level.
         if (int(chain.size()) == depth && Holds(n, x, y))
-            chain.push_back(Explained(n, depth, line, column));
+            chain.push_back(Explained(tree, n, depth, line, column));
     });
     return chain;
 }
@@ -122,7 +135,7 @@ std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line) {
         // The walk is pre-order: the path to a node is the last node seen at each shallower level.
         if (!chain.empty()) return;
         path.resize(size_t(depth));
-        path.push_back(Explained(n, depth, at, column));
+        path.push_back(Explained(tree, n, depth, at, column));
         if (at == line) chain = path;
     });
     return chain;
@@ -155,7 +168,7 @@ std::string RegionsCsv(quadTree* tree) {
     std::string csv = "depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n";
     if (tree == nullptr) return csv;
     Walk(tree->root, [&](nodoQuad* n, int depth, int line, int x) {
-        RegionExplained r = Explained(n, depth, line, x);
+        RegionExplained r = Explained(tree, n, depth, line, x);
         const ClassCounts& c = n->contagem;
         char shares[160];
         const uint64_t parts[5] = {c.white, c.red, c.green, c.blue, r.unclassed};

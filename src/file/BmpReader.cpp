@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef CPU_PATHS_X86
 #include <immintrin.h>
@@ -541,6 +542,14 @@ PixelRecord* ReadFile(const char* name, bool decode, BmpRefusal* why) {
     return Decode(src, decode, why);
 }
 
+// A number with its thousands set apart by commas: "1,073,741,824".
+std::string Grouped(uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
 } // namespace
 
 bool IsBmpName(const char* name) {
@@ -599,14 +608,21 @@ const char* DescribeBmpRefusal(BmpRefusal why) {
         return "it is a BMP file with 64-bit pixels, a kind the program does not read";
     case kBmpUnknownCoding:
         return "it is a BMP file with a compression the program does not read";
-    case kBmpTooManyPixels:
-        if (kWideAddresses)
-            return "it is a BMP file of more than 2^30 pixels (1,073,741,824), the program's limit";
-        return "it is a BMP file of more than 2^28 pixels (268,435,456), the program's limit on a "
-               "32-bit system";
-    case kBmpSparseRle:
-        return "it is a run-length coded BMP file with more than 128 pixels per byte of data, "
-               "the program's limit for pictures of over 65,536 pixels";
+    case kBmpTooManyPixels: {
+        static const std::string limit = "it is a BMP file of more than 2^" +
+                                         std::to_string(kMaxBmpPixelsLog2) + " pixels (" +
+                                         Grouped(kMaxBmpPixels) + "), the program's limit" +
+                                         (kWideAddresses ? "" : " on a 32-bit system");
+        return limit.c_str();
+    }
+    case kBmpSparseRle: {
+        static const std::string limit =
+            "it is a run-length coded BMP file with more than " +
+            std::to_string(kRlePixelsPerByte) +
+            " pixels per byte of data, the program's limit for pictures of over " +
+            Grouped(kRleFreePixels) + " pixels";
+        return limit.c_str();
+    }
     default:
         return "there is not the memory to hold its pixels";
     }

@@ -17,7 +17,8 @@ struct PixelRecord {
 // process 2 to 3 GiB of address space in all, in pieces, so there 2^28 pixels: 768 MiB, e.g.
 // 16384 x 16384. Either way every byte count of a picture fits in a size_t with room to spare.
 constexpr bool kWideAddresses = sizeof(void*) >= 8;
-constexpr uint64_t kMaxBmpPixels = uint64_t(1) << (kWideAddresses ? 30 : 28);
+constexpr int kMaxBmpPixelsLog2 = kWideAddresses ? 30 : 28;
+constexpr uint64_t kMaxBmpPixels = uint64_t(1) << kMaxBmpPixelsLog2;
 static_assert(kMaxBmpPixels * 4 - 1 <= SIZE_MAX, "a picture's bytes must fit in a size_t");
 
 // An RLE picture may hold at most this many pixels per byte of its compressed data, or

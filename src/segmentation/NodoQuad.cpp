@@ -1,9 +1,25 @@
-// nodoQuad: construction, the region's frame and the node's printed form.
+// nodoQuad: construction, the region's frame and the node's printed form; the count of a
+// status's class.
 #include "NodoQuad.h"
 
 #include <iostream>
 
 std::string nodoQuad::strStatus[5] = {"RED   ", "GREEN ", "BLUE  ", "GRAY  ", "WHITE "};
+
+uint64_t CountOf(const ClassCounts& c, int status) {
+    switch (status) {
+    case WHITE:
+        return c.white;
+    case RED:
+        return c.red;
+    case GREEN:
+        return c.green;
+    case BLUE:
+        return c.blue;
+    default:
+        return 0;
+    }
+}
 
 nodoQuad::nodoQuad(int x1_, int y1_, int x2_, int y2_, int status_)
     : status(status_), filho{nullptr, nullptr, nullptr, nullptr}, x1(x1_), y1(y1_), x2(x2_),

@@ -1,5 +1,5 @@
 // nodoQuad: one region of the quadtree, its status and its four children; it draws its own
-// frame and prints itself.
+// frame and prints itself. The statuses, and the class count each stands for.
 #ifndef NODOQUAD_H
 #define NODOQUAD_H
 
@@ -13,6 +13,13 @@ const unsigned char kStructureGrey = 100;
 
 // Status of a region, stored as a plain integer. GRAY (mixed) is the only one subdivided.
 enum RegionStatus { RED = 0, GREEN = 1, BLUE = 2, GRAY = 3, WHITE = 4 };
+
+// The statuses of the pixel classes, in the order the rule tries them: the first class that
+// reaches the share names the region.
+const int kClassStatuses[4] = {WHITE, RED, GREEN, BLUE};
+
+// The pixels of status `status`'s class in `c`; GRAY has no class, and none.
+uint64_t CountOf(const ClassCounts& c, int status);
 
 class nodoQuad {
 public:

@@ -1,5 +1,6 @@
-// quadTree: classification and subdivision of regions, their frames, the listing, and the
-// diagram of the tree's first four levels.
+// quadTree: the rule that classifies and subdivides regions, and the decision it took on each;
+// the one-pass construction of its tree; their frames, the listing, and the diagram of the
+// tree's first four levels.
 #include "Quadtree.h"
 
 #include "PixelClasses.h"
@@ -11,41 +12,47 @@
 #include <iostream>
 #include <vector>
 
-int Y0[4] = {0, 50, 100, 150};
-int X0[4] = {480, 120, 30, 7};
-int deltaX[4];
-int recuoX[4] = {480, 360, 90, 30};
+int Y0[kLevelsDrawn] = {0, 50, 100, 150};
+int X0[kLevelsDrawn] = {480, 120, 30, 7};
+int deltaX[kLevelsDrawn];
+int recuoX[kLevelsDrawn] = {480, 360, 90, 30};
 
 namespace {
 
 // deltaX follows from X0, computed once before main like the status names.
 struct DeltaXFromX0 {
     DeltaXFromX0() {
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < kLevelsDrawn; i++)
             deltaX[i] = 2 * X0[i];
     }
 } deltaXFromX0;
 
-const int kLevelsDrawn = 4;
 const int kSquare = 10; // a diagram square spans 11 x 11 pixels
 
+} // namespace
+
 // ---- The rule ----
-// A region whose class reaches the share is a leaf of that class; any other is mixed (GRAY).
-// A mixed region is split into its four quadrants, children 0 to 3, each built the same way;
-// a quadrant narrower than an eighth of the picture is not made. quadTree::criaQuadtreeRegra
-// states it region by region; the count pyramid below computes the same tree from one pass.
+// A region is of the first class, of white, red, green and blue, that reaches the share of its
+// pixels (95 % unless the rule says otherwise); a region of no class is mixed (GRAY). A mixed
+// region is split into its four quadrants, children 0 to 3, each built the same way; a quadrant
+// narrower than the picture's width / the divisor (an eighth unless the rule says otherwise) is
+// not made. quadTree::criaQuadtreeRegra states it region by region; the count pyramid below
+// computes the same tree from one pass.
 
-// Whether a class covers at least 95 % of the area: 20 x count >= 19 x area. Counts and area
-// are 64-bit, so pictures of more than 2^32 pixels count correctly; a picture that fits in
-// memory has fewer than 2^59 pixels, so the products cannot overflow.
-bool ReachesShare(uint64_t count, uint64_t area) {
-    return area != 0 && 20 * count >= 19 * area;
+// 100 x count >= share x area: for 95 %, exactly 20 x count >= 19 x area. Counts and area are
+// 64-bit, so pictures of more than 2^32 pixels count correctly; a picture in memory, 3 bytes a
+// pixel in at most 2^57 bytes of address space, has fewer than 2^56 pixels, so the products
+// cannot overflow.
+bool Rule::Reaches(uint64_t count, uint64_t area) const {
+    return area != 0 && 100 * count >= uint64_t(sharePercent) * area;
 }
 
-// The narrowest region made: an eighth of the picture's width.
-int Narrowest(ImageClass* source) {
-    return source->SizeX() / 8;
+// In a picture narrower than the divisor, none: every region is made.
+int Rule::Narrowest(int pictureWidth) const {
+    return pictureWidth / divisor;
 }
+
+namespace {
 
 // A region narrower than that is not made.
 bool TooNarrow(int width, int narrowest) {
@@ -53,8 +60,8 @@ bool TooNarrow(int width, int narrowest) {
 }
 
 // A mixed region is split, unless it is under two pixels wide: its quadrant would be as wide as
-// itself, so splitting it would never end (only pictures narrower than 16 pixels admit such
-// regions).
+// itself, so splitting it would never end (only pictures narrower than twice the divisor admit
+// such regions).
 bool Splits(int status, int width) {
     return status == GRAY && width >= 2;
 }
@@ -63,16 +70,59 @@ bool Splits(int status, int width) {
 // as its column half and row half (0 the lower one, 1 the upper one) of its parent.
 const int kQuadrantHalf[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
-int StatusOf(const ClassCounts& c, int x1, int y1, int x2, int y2) {
+// Where a region from a to b is halved: (a + b) / 2, without the sum.
+int Middle(int a, int b) {
+    return a + (b - a) / 2;
+}
+
+int StatusOf(const Rule& rule, const ClassCounts& c, int x1, int y1, int x2, int y2) {
     uint64_t area = uint64_t(x2 - x1) * uint64_t(y2 - y1);
-    if (ReachesShare(c.white, area)) return WHITE;
-    if (ReachesShare(c.red, area)) return RED;
-    if (ReachesShare(c.green, area)) return GREEN;
-    if (ReachesShare(c.blue, area)) return BLUE;
+    for (int status : kClassStatuses)
+        if (rule.Reaches(CountOf(c, status), area)) return status;
     return GRAY;
 }
 
+} // namespace
+
+// The rule, region by region: each region's pixels counted where it is made, so each level
+// reads its pixels again.
+nodoQuad* quadTree::criaQuadtreeRegra(int x1, int y1, int x2, int y2) {
+    if (TooNarrow(x2 - x1, rule.Narrowest(source->SizeX()))) return nullptr;
+    ClassCounts counts = Contagem(x1, y1, x2, y2);
+    int status = StatusOf(rule, counts, x1, y1, x2, y2);
+    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, status);
+    node->contagem = counts;
+    if (!Splits(status, x2 - x1)) return node;
+    const int xs[3] = {x1, Middle(x1, x2), x2}, ys[3] = {y1, Middle(y1, y2), y2};
+    for (int q = 0; q < 4; q++) {
+        int i = kQuadrantHalf[q][0], j = kQuadrantHalf[q][1];
+        node->setFilho(q, criaQuadtreeRegra(xs[i], ys[j], xs[i + 1], ys[j + 1]));
+    }
+    return node;
+}
+
+int quadTree::QuadrantsMade(const nodoQuad* node) const {
+    const int x1 = node->x1, x2 = node->x2;
+    if (!Splits(node->status, x2 - x1)) return 0;
+    const int narrowest = rule.Narrowest(source->SizeX());
+    const int halves[2] = {Middle(x1, x2) - x1, x2 - Middle(x1, x2)};
+    int made = 0;
+    for (const int* half : kQuadrantHalf)
+        made += !TooNarrow(halves[half[0]], narrowest);
+    return made;
+}
+
+Decision quadTree::Decide(const nodoQuad* node) const {
+    if (node->status != GRAY) return kReachesShare;
+    if (!Splits(GRAY, node->x2 - node->x1)) return kUnderTwoPixelsWide;
+    const int made = QuadrantsMade(node);
+    if (made == 0) return kQuadrantsTooNarrow;
+    return made < 4 ? kSomeQuadrantsNotMade : kSplitIntoFour;
+}
+
 // ---- The count pyramid ----
+namespace {
+
 // How many times the subdivision can halve a region `width` pixels wide before its quadrants
 // are too narrow.
 int Depth(int width, int narrowest) {
@@ -92,7 +142,7 @@ std::vector<int> Halve(int a, int b, int depth) {
     bounds[n] = b;
     for (size_t step = n; step > 1; step /= 2)
         for (size_t i = 0; i < n; i += step)
-            bounds[i + step / 2] = bounds[i] + (bounds[i + step] - bounds[i]) / 2;
+            bounds[i + step / 2] = Middle(bounds[i], bounds[i + step]);
     return bounds;
 }
 
@@ -151,24 +201,34 @@ struct CountPyramid {
 };
 
 // The node of the region at (`i`, `j`) of level `l` and its subtree, by the rule.
-nodoQuad* Build(const CountPyramid& p, int l, int i, int j, int narrowest) {
+nodoQuad* Build(const CountPyramid& p, int l, int i, int j, const Rule& rule, int narrowest) {
     int x1 = p.X1(l, i), y1 = p.Y1(l, j), x2 = p.X2(l, i), y2 = p.Y2(l, j);
     const ClassCounts& counts = p.Counts(l, i, j);
-    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(counts, x1, y1, x2, y2));
+    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(rule, counts, x1, y1, x2, y2));
     node->contagem = counts;
     if (!Splits(node->getStatus(), x2 - x1) || l == p.depth) return node;
     for (int q = 0; q < 4; q++) {
         int ci = 2 * i + kQuadrantHalf[q][0], cj = 2 * j + kQuadrantHalf[q][1];
         if (!TooNarrow(p.X2(l + 1, ci) - p.X1(l + 1, ci), narrowest))
-            node->setFilho(q, Build(p, l + 1, ci, cj, narrowest));
+            node->setFilho(q, Build(p, l + 1, ci, cj, rule, narrowest));
     }
     return node;
 }
 
 } // namespace
 
-quadTree::quadTree(ImageClass* source_, ImageClass* diagram_)
-    : root(nullptr), source(source_), diagram(diagram_) {
+// The same tree from one pass over the region's pixels in memory order, through the count
+// pyramid.
+nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
+    const int narrowest = rule.Narrowest(source->SizeX());
+    if (TooNarrow(x2 - x1, narrowest)) return nullptr;
+    CountPyramid counts(source, x1, y1, x2, y2, Depth(x2 - x1, narrowest));
+    return Build(counts, 0, 0, 0, rule, narrowest);
+}
+
+// ---- The tree: its nodes, frames, listing and diagram ----
+quadTree::quadTree(ImageClass* source_, ImageClass* diagram_, Rule rule_)
+    : root(nullptr), source(source_), diagram(diagram_), rule(rule_) {
     root = criaQuadtree(0, 0, source->SizeX(), source->SizeY());
 }
 
@@ -192,33 +252,7 @@ ClassCounts quadTree::Contagem(int x1, int y1, int x2, int y2) {
 }
 
 int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
-    return StatusOf(Contagem(x1, y1, x2, y2), x1, y1, x2, y2);
-}
-
-// The rule, region by region: each region's pixels counted where it is made, so each level
-// reads its pixels again.
-nodoQuad* quadTree::criaQuadtreeRegra(int x1, int y1, int x2, int y2) {
-    if (TooNarrow(x2 - x1, Narrowest(source))) return nullptr;
-    ClassCounts counts = Contagem(x1, y1, x2, y2);
-    int status = StatusOf(counts, x1, y1, x2, y2);
-    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, status);
-    node->contagem = counts;
-    if (!Splits(status, x2 - x1)) return node;
-    const int xs[3] = {x1, (x1 + x2) / 2, x2}, ys[3] = {y1, (y1 + y2) / 2, y2};
-    for (int q = 0; q < 4; q++) {
-        int i = kQuadrantHalf[q][0], j = kQuadrantHalf[q][1];
-        node->setFilho(q, criaQuadtreeRegra(xs[i], ys[j], xs[i + 1], ys[j + 1]));
-    }
-    return node;
-}
-
-// The same tree from one pass over the region's pixels in memory order, through the count
-// pyramid.
-nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
-    const int narrowest = Narrowest(source);
-    if (TooNarrow(x2 - x1, narrowest)) return nullptr;
-    CountPyramid counts(source, x1, y1, x2, y2, Depth(x2 - x1, narrowest));
-    return Build(counts, 0, 0, 0, narrowest);
+    return StatusOf(rule, Contagem(x1, y1, x2, y2), x1, y1, x2, y2);
 }
 
 void quadTree::Caminha() {
@@ -246,8 +280,16 @@ void quadTree::Imprime(nodoQuad* node, std::string prefix) {
         Imprime(node->getFilho(i), prefix);
 }
 
+int RootColumn() {
+    return recuoX[0];
+}
+
+int ChildColumn(int parentColumn, int level, int i) {
+    return parentColumn - recuoX[level] + i * deltaX[level];
+}
+
 void quadTree::Desenha() {
-    Desenha(root, 0, recuoX[0]);
+    Desenha(root, 0, RootColumn());
 }
 
 void quadTree::Desenha(nodoQuad* node, int level, int x) {
@@ -255,7 +297,7 @@ void quadTree::Desenha(nodoQuad* node, int level, int x) {
     DrawBox(x, Y0[level], x + kSquare, Y0[level] + kSquare);
     if (level + 1 == kLevelsDrawn) return;
     for (int i = 0; i < 4; i++) {
-        int cx = x - recuoX[level + 1] + i * deltaX[level + 1];
+        int cx = ChildColumn(x, level + 1, i);
         nodoQuad* child = node->getFilho(i);
         if (child != nullptr)
             DrawLine(x + kSquare / 2, Y0[level] + kSquare, cx + kSquare / 2, Y0[level + 1]);

@@ -1,28 +1,62 @@
 // quadTree: segments the picture into a region quadtree by colour uniformity, and shows the
 // result three ways: grey frames drawn into the picture, an indented listing on standard output,
-// and a diagram of the first four levels drawn into the canvas.
+// and a diagram of the first four levels drawn into the canvas. It also says, for the page's
+// explanation, what its rule decided on each region.
 #ifndef QUADTREE_H
 #define QUADTREE_H
 
 #include "ImageClassNEW.h"
 #include "NodoQuad.h"
 
+#include <cstdint>
 #include <string>
 
-// Diagram layout, one entry per level 0 to 3, in canvas pixels.
-extern int Y0[4];     // row of the level's squares
-extern int X0[4];     // half the spacing between siblings
-extern int deltaX[4]; // spacing between siblings: 2 * X0, filled before main
-extern int recuoX[4]; // level 0: the root's column; below: from parent's column to first child's
+// The levels of the tree the diagram draws: the root and the three below it.
+const int kLevelsDrawn = 4;
+
+// Diagram layout, one entry per drawn level, in canvas pixels.
+extern int Y0[kLevelsDrawn];     // row of the level's squares
+extern int X0[kLevelsDrawn];     // half the spacing between siblings
+extern int deltaX[kLevelsDrawn]; // spacing between siblings: 2 * X0, filled before main
+extern int recuoX[kLevelsDrawn]; // level 0: the root's column; below: from parent's column to
+                                 // first child's
+
+// The column of the root's square in the diagram.
+int RootColumn();
+// The column of the square of child `i`, on drawn level `level`, of the square at `parentColumn`.
+int ChildColumn(int parentColumn, int level, int i);
+
+// The rule's two numbers (the program's are the defaults). A region is of a class when that
+// class holds at least `sharePercent` percent of its pixels (from 1 to 100); no region narrower
+// than the picture's width / `divisor` (at least 1) is made.
+struct Rule {
+    int sharePercent = 95;
+    int divisor = 8;
+
+    // Whether `count` pixels of a region of `area` pixels reach the share.
+    bool Reaches(uint64_t count, uint64_t area) const;
+    // The narrowest region made in a picture `pictureWidth` pixels wide.
+    int Narrowest(int pictureWidth) const;
+};
+
+// What the rule decided on a region: a leaf, and why, or split.
+enum Decision {
+    kReachesShare,         // a class reaches the share: a leaf of that class
+    kUnderTwoPixelsWide,   // mixed, but its quadrants would be as wide as itself: a leaf
+    kQuadrantsTooNarrow,   // mixed, but its quadrants would all be too narrow: a leaf
+    kSomeQuadrantsNotMade, // split, but some quadrants are too narrow to be made
+    kSplitIntoFour,        // split into its four quadrants
+};
 
 class quadTree {
 public:
     nodoQuad* root;
     ImageClass* source;  // the picture analysed; the frames are drawn into it
     ImageClass* diagram; // the canvas that receives the diagram
+    Rule rule;
 
-    // Builds the whole tree of `source`.
-    quadTree(ImageClass* source, ImageClass* diagram);
+    // Builds the whole tree of `source` by `rule`.
+    quadTree(ImageClass* source, ImageClass* diagram, Rule rule = Rule());
     // Gives the nodes back, so that replacing the tree on every `q` costs no memory.
     ~quadTree();
     quadTree(const quadTree&) = delete;
@@ -35,6 +69,11 @@ public:
     int calcStatus(int x1, int y1, int x2, int y2);
     // The pixels of each class in a region, from which calcStatus decides.
     ClassCounts Contagem(int x1, int y1, int x2, int y2);
+
+    // The decision on `node`, a region of this tree, and how many of its quadrants the rule
+    // makes (none for a leaf).
+    Decision Decide(const nodoQuad* node) const;
+    int QuadrantsMade(const nodoQuad* node) const;
 
     void Caminha();
     void Caminha(nodoQuad* node);

@@ -1,5 +1,5 @@
-// Fixtures the unit tests share: an image holding a picture, the application opened on one, and
-// what code prints on standard output.
+// Fixtures the unit tests share: an image holding a picture, the application opened on one,
+// what code prints on standard output, and a picture with a known count of a colour.
 #ifndef TESTS_FIXTURES_H
 #define TESTS_FIXTURES_H
 
@@ -53,6 +53,14 @@ template <class F> std::string Printed(F f) {
     Captured c;
     f();
     return c.out.str();
+}
+
+// A w x h picture of `fill` with `count` pixels of `other`, scanned row by row.
+inline Picture WithSome(int w, int h, Rgb fill, Rgb other, int count) {
+    Picture p(w, h, fill);
+    for (int i = 0; i < count; i++)
+        p.Set(i % w, i / w, other);
+    return p;
 }
 
 #endif

@@ -25,22 +25,22 @@ void Paint(Picture& p, int x, int y, Rgb c) {
     if (Inside(p, x, y)) p.Set(x, y, c);
 }
 
-std::unique_ptr<QuadNode> Build(const Picture& p, int x1, int y1, int x2, int y2) {
-    if (x2 - x1 < p.width / 8) return nullptr;
+std::unique_ptr<QuadNode> Build(const Picture& p, ModelRule rule, int x1, int y1, int x2, int y2) {
+    if (x2 - x1 < p.width / rule.divisor) return nullptr;
     std::unique_ptr<QuadNode> n(new QuadNode);
     n->x1 = x1;
     n->y1 = y1;
     n->x2 = x2;
     n->y2 = y2;
-    n->status = Classify(p, x1, y1, x2, y2);
-    // Regions under 2 pixels wide stay leaves: for pictures under 16 wide the width rule alone
-    // would never end.
+    n->status = Classify(p, x1, y1, x2, y2, rule);
+    // Regions under 2 pixels wide stay leaves: for pictures under twice the divisor wide the
+    // width rule alone would never end.
     if (n->status != Status::Gray || x2 - x1 <= 1) return n;
     int xm = (x1 + x2) / 2, ym = (y1 + y2) / 2;
-    n->child[0] = Build(p, x1, y1, xm, ym);
-    n->child[1] = Build(p, xm, y1, x2, ym);
-    n->child[2] = Build(p, x1, ym, xm, y2);
-    n->child[3] = Build(p, xm, ym, x2, y2);
+    n->child[0] = Build(p, rule, x1, y1, xm, ym);
+    n->child[1] = Build(p, rule, xm, y1, x2, ym);
+    n->child[2] = Build(p, rule, x1, ym, xm, y2);
+    n->child[3] = Build(p, rule, xm, ym, x2, y2);
     return n;
 }
 
@@ -117,13 +117,16 @@ const char* StatusName(Status s) {
     return "?";
 }
 
-Status Classify(const Picture& p, int x1, int y1, int x2, int y2) {
+Status Classify(const Picture& p, int x1, int y1, int x2, int y2, ModelRule rule) {
     int64_t count[5] = {};
     for (int y = y1; y < y2; y++)
         for (int x = x1; x < x2; x++)
             count[ClassOf(p.Get(x, y))]++;
     int64_t area = int64_t(x2 - x1) * (y2 - y1);
-    auto reaches = [&](PixelClass c) { return area != 0 && 20 * count[c] >= 19 * area; };
+    // At least sharePercent of 100: for 95, 19 of every 20 pixels.
+    auto reaches = [&](PixelClass c) {
+        return area != 0 && 100 * count[c] >= rule.sharePercent * area;
+    };
     if (reaches(kClassWhite)) return Status::White;
     if (reaches(kClassRed)) return Status::Red;
     if (reaches(kClassGreen)) return Status::Green;
@@ -131,8 +134,8 @@ Status Classify(const Picture& p, int x1, int y1, int x2, int y2) {
     return Status::Gray;
 }
 
-std::unique_ptr<QuadNode> BuildTree(const Picture& p) {
-    return Build(p, 0, 0, p.width, p.height);
+std::unique_ptr<QuadNode> BuildTree(const Picture& p, ModelRule rule) {
+    return Build(p, rule, 0, 0, p.width, p.height);
 }
 
 std::string Listing(const QuadNode* root) {

@@ -28,8 +28,16 @@ int Luminance100(Rgb c);
 // The six-character name the listing prints, e.g. "RED   ".
 const char* StatusName(Status s);
 
+// The rule's two numbers, the program's by default: a region is of a class when at least
+// `sharePercent` percent of its pixels are of it, and no region narrower than the picture's
+// width / `divisor` is made.
+struct ModelRule {
+    int sharePercent = 95;
+    int divisor = 8;
+};
+
 // The status of columns x1..x2-1, rows y1..y2-1.
-Status Classify(const Picture& p, int x1, int y1, int x2, int y2);
+Status Classify(const Picture& p, int x1, int y1, int x2, int y2, ModelRule rule = {});
 
 struct QuadNode {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -38,7 +46,7 @@ struct QuadNode {
 };
 
 // The tree of the whole picture; null when even the root is too narrow (never for W >= 1).
-std::unique_ptr<QuadNode> BuildTree(const Picture& p);
+std::unique_ptr<QuadNode> BuildTree(const Picture& p, ModelRule rule = {});
 
 // Pre-order, one line per node: depth hyphens, the name, a newline.
 std::string Listing(const QuadNode* root);
