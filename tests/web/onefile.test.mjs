@@ -1,6 +1,7 @@
 // The one-file page, build-web/quadtree.html, opened from disk (file://), where a page can fetch
 // nothing beside it: it shows the sample it carries, segments it as the model does, and asks for
-// nothing but what it holds.
+// nothing but what it holds (where the engine reports requests). In the engine QUADTREE_BROWSER
+// names.
 import assert from 'node:assert/strict';
 import { mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
@@ -8,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
     closePage, expectListing, expectStatus, expectWindow, expectations, launch, openPage, press,
-    samples, scratch, shownStatus, webFolder,
+    samples, scratch, shownStatus, webFolder, whyNot,
 } from './support.mjs';
 
 let browser;
@@ -21,14 +22,11 @@ after(async () => {
     await browser?.close();
 });
 
-test('quadtree.html from file:// shows blocks.bmp and segments it as the model does', async () => {
+test('quadtree.html from file:// shows blocks.bmp and segments it as the model does', async (t) => {
     const [opened, afterQ, afterTwo] = expectations(join(samples, 'blocks.bmp'),
         ['window', 'q', 'window', '2', 'window'], mkdtempSync(join(scratch(), 'm-')));
     const url = pathToFileURL(join(webFolder, 'quadtree.html')).href;
-    const page = await openPage(browser, 'about:blank');
-    const requests = [];
-    page.on('request', (r) => requests.push(r.url()));
-    await page.goto(url);
+    const page = await openPage(browser, url);
     await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'quadtree.html');
     await expectWindow(page, opened, 'quadtree.html as it opens');
     await press(page, 'q');
@@ -36,7 +34,12 @@ test('quadtree.html from file:// shows blocks.bmp and segments it as the model d
     await expectListing(page, afterQ.listing, 'quadtree.html after q');
     await press(page, '2');
     await expectWindow(page, afterTwo, 'quadtree.html after 2');
-    const outside = requests.filter((u) => u !== url && !/^(blob|data):/.test(u));
-    assert.deepEqual(outside, [], 'what the page asked for beside itself');
+    if (page.can.fileRequests) {
+        assert.ok(page.requests.includes(url), 'the page itself among the requests recorded');
+        const outside = page.requests.filter((u) => u !== url && !/^(blob|data):/.test(u));
+        assert.deepEqual(outside, [], 'what the page asked for beside itself');
+    } else {
+        t.diagnostic(`what the page asks for is not checked: ${whyNot('fileRequests')}`);
+    }
     await closePage(page);
 });

@@ -2,90 +2,31 @@
 // known (its shares, decisions and listing line; the listing copied, the CSV), keys that do
 // nothing, keys typed faster than the program runs them, Escape and starting again, full
 // screen, pictures the demo refuses with its own reasons, an address that is not there, and a
-// PNG chosen, shown as its BMP is.
+// PNG chosen, shown as its BMP is. In the engine QUADTREE_BROWSER names; what an engine cannot do
+// here is skipped, naming it.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
+import { chainOf, clickPicture, sharesPicture } from './explained.mjs';
 import {
-    bmp24, choose, closePage, demoReason, expectListing, expectStatus, expectWindow, expectations,
-    launch, openPage, press, randomPictures, samples, scratch, serve, shownStatus, waitInPage,
-    writePng,
+    allowClipboard, blocksPage, bmp24, choose, clipboardText, closePage, demoReason, download,
+    engine, expectListing, expectStatus, expectWindow, modelIn, openPage, press, randomPictures,
+    samples, scratch, session, shownStatus, waitInPage, whyNot, writePng,
 } from './support.mjs';
 
 const folder = scratch();
 const blocks = join(samples, 'blocks.bmp');
-let server;
-let browser;
+const s = session();
 
-before(async () => {
-    server = await serve();
-    browser = await launch();
-});
+const model = modelIn(folder);
 
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
 
-const model = (picture, ...steps) => expectations(picture, steps, mkdtempSync(join(folder, 'm-')));
-
-// The page with blocks.bmp, the first picture, shown.
-async function blocksPage() {
-    const page = await openPage(browser, server.address);
-    await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
-    return page;
-}
-
-// Clicks pixel (x, y) of the picture, counted from its lower-left corner as the program counts.
-async function clickPicture(page, x, y) {
-    const height = await page.evaluate(() => document.getElementById('quadtree').height);
-    await page.locator('#quadtree').click({ position: { x: x + 0.5, y: height - 1 - y + 0.5 } });
-}
-
-// Waits for the explanation of a click: `rows` rows in the chain (any when null), and the listing
-// line shown.
-async function chainOf(page, rows, what) {
-    await waitInPage(page, (n) => !document.getElementById('chain').hidden &&
-        (n === null ? document.querySelectorAll('#chain tbody tr').length > 0
-            : document.querySelectorAll('#chain tbody tr').length === n) &&
-        document.querySelectorAll('#listing .here').length === 1, rows, () => {
-        const chain = document.getElementById('chain');
-        return `the chain is ${chain.hidden ? 'hidden' : 'shown'} with ` +
-            `${chain.querySelectorAll('tbody tr').length} rows`;
-    }, what);
-    return page.evaluate(() => {
-        const spans = [...document.querySelectorAll('#listing span')];
-        const here = spans.findIndex((s) => s.classList.contains('here'));
-        return {
-            rows: [...document.querySelectorAll('#chain tbody tr')].map((r) =>
-                [...r.cells].map((c) => c.textContent)),
-            leafRow: document.querySelector('#chain tbody tr:last-child').className,
-            why: document.getElementById('why').hidden,
-            here,
-            line: spans[here].textContent,
-        };
-    });
-}
-
-// 64 x 64: a left half red but for 41 black pixels (4.0 %) in each of its quadrants, a right half
-// white but for a 16 x 16 green square at its top right. Its counts: the root has 1792 white,
-// 1966 red, 256 green and 82 unclassed pixels of 4096; its upper-right quadrant 768 white and
-// 256 green; its lower-left 983 red and 41 unclassed of 1024.
-function sharesPicture() {
-    return bmp24(64, 64, (x, y) => {
-        // The black pixels are the first 41 of each red quadrant, row by row from its bottom.
-        if (x < 32) return (y % 32) * 32 + x < 41 ? [0, 0, 0] : [255, 0, 0];
-        if (x >= 48 && y >= 48) return [0, 255, 0];
-        return [255, 255, 255];
-    });
-}
-
-test('the explanation: shares, decisions and listing lines; Copy; the CSV', async () => {
+test('the explanation: shares, decisions and listing lines; Copy; the CSV', async (t) => {
     const path = join(folder, 'shares.bmp');
     writeFileSync(path, sharesPicture());
     const [opened, afterQ] = model(path, 'window', 'q', 'window');
-    const page = await blocksPage();
+    const page = await blocksPage(s);
     await choose(page, 'shares.bmp', readFileSync(path));
     await expectWindow(page, opened, 'shares.bmp as it opens');
     await press(page, 'q');
@@ -93,12 +34,14 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     await expectListing(page, afterQ.listing, 'shares.bmp after q');
     assert.equal(afterQ.listing,
         'GRAY  \n-RED   \n-WHITE \n-RED   \n-GRAY  \n--WHITE \n--WHITE \n--WHITE \n--GREEN \n');
-    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'],
-        { origin: server.address });
-    await page.click('#copy');
-    await expectStatus(page, 'The listing is copied.', false, 'Copy');
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), afterQ.listing,
-        'the listing copied');
+    if (page.can.clipboard) {
+        await allowClipboard(page, s.server.address);
+        await page.click('#copy');
+        await expectStatus(page, 'The listing is copied.', false, 'Copy');
+        assert.equal(await clipboardText(page), afterQ.listing, 'the listing copied');
+    } else {
+        t.diagnostic(`Copy is not checked: ${whyNot('clipboard')}`);
+    }
     const split = 'no class reaches 95 %: split into four';
 
     // In the green square: the root, its upper-right quadrant, the green leaf.
@@ -123,8 +66,10 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     // The outline is drawn over the window, not into it.
     await expectWindow(page, afterQ, 'shares.bmp after the clicks');
 
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#csv')]);
-    const csv = readFileSync(await download.path(), 'utf8').split('\n');
+    if (!page.can.download) {
+        t.diagnostic(`the CSV is read from its link's address in the page: ${whyNot('download')}`);
+    }
+    const csv = (await download(page, '#csv')).text.split('\n');
     assert.equal(csv[0], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
     assert.equal(csv[1], '0,0,0,64,64,GRAY,43.7500,47.9980,6.2500,0.0000,2.0020');
     assert.equal(csv.length, 1 + 9 + 1, 'a line a region, after the header');
@@ -134,9 +79,9 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     // picture every split makes all four quadrants, so its regions are the last listing's first
     // lines, one a level, down to the first that is not split.
     const [afterQQ, afterQQQ] = model(path, 'q', 'q', 'window', 'q', 'window');
-    await page.locator('#quadtree').focus();
-    await page.keyboard.press('q');
-    await page.keyboard.press('q');
+    await page.focus('#quadtree');
+    await page.press('q');
+    await page.press('q');
     await expectWindow(page, afterQQQ, 'shares.bmp after three q');
     await expectListing(page, afterQQQ.listing, 'shares.bmp after three q');
     const all = afterQQQ.listing.split('\n');
@@ -154,13 +99,13 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
 
 test('keys that do nothing: Q, Ctrl+Q, others, and q where the canvas has no focus', async () => {
     const [afterTwo] = model(blocks, '2', 'window');
-    const page = await blocksPage();
+    const page = await blocksPage(s);
     // Ctrl+Q and Ctrl+2 are control characters to the native program (17 and 0).
     await press(page, 'Shift+KeyQ', 'x', '1', '3', 'Enter', 'Space', 'Backspace', 'ArrowLeft',
         'ArrowRight', 'Control+KeyQ', 'Control+Digit2');
     await page.evaluate(() => document.activeElement.blur());
-    await page.keyboard.press('q');
-    await page.keyboard.press('2');
+    await page.press('q');
+    await page.press('2');
     // The keys are run in the order they come; 2 on the canvas, after them, shows that none of
     // them did anything: no listing, and the window of 2 alone at the program's size.
     await press(page, '2');
@@ -178,11 +123,11 @@ test('q then Escape typed at once: the listing, then the program ends', async ()
         return [[255, 255, 255], [255, 0, 0], [0, 0, 0]][(seed >>> 16) % 3];
     }));
     const [opened, afterQ] = model(path, 'window', 'q', 'window');
-    const page = await blocksPage();
+    const page = await blocksPage(s);
     await choose(page, 'large.bmp', readFileSync(path));
     await expectWindow(page, opened, 'large.bmp as it opens');
-    await page.keyboard.press('q');
-    await page.keyboard.press('Escape');
+    await page.press('q');
+    await page.press('Escape');
     await waitInPage(page, () => !document.getElementById('ended').hidden, null,
         () => `#ended is hidden; status "${document.getElementById('status').textContent}"`,
         'the end after q and Escape');
@@ -194,7 +139,7 @@ test('q then Escape typed at once: the listing, then the program ends', async ()
 test('Escape ends the program: no key acts after it, and Start again opens the picture anew',
     async () => {
         const [opened, afterQ] = model(blocks, 'window', 'q', 'window');
-        const page = await blocksPage();
+        const page = await blocksPage(s);
         await press(page, 'q');
         await expectWindow(page, afterQ, 'blocks.bmp after q');
         await expectListing(page, afterQ.listing, 'blocks.bmp after q');
@@ -204,7 +149,7 @@ test('Escape ends the program: no key acts after it, and Start again opens the p
         assert.equal(await page.evaluate(() => document.activeElement.id), '',
             'the canvas gives up the focus');
         // Keys on the canvas, focused again by a click, after the end.
-        await page.locator('#quadtree').click({ position: { x: 5, y: 5 } });
+        await page.click('#quadtree', { x: 5, y: 5 });
         await press(page, 'q', '2', 'ArrowDown', 'ArrowUp');
         await expectWindow(page, afterQ, 'blocks.bmp after the keys that follow Escape');
         assert.equal(await page.evaluate(() => document.fullscreenElement), null,
@@ -225,7 +170,7 @@ test('Escape ends the program: no key acts after it, and Start again opens the p
 
 test('full screen: the up arrow shows the window at the screen\'s size, the down arrow leaves ' +
     'it for 700 x 500', async (t) => {
-    const page = await blocksPage();
+    const page = await blocksPage(s);
     const [sw, sh] = await page.evaluate(() => [screen.width, screen.height]);
     const [afterQ, full, small, fullAgain] = model(blocks, 'q', 'window', `${sw}x${sh}`, '700x500',
         `${sw}x${sh}`);
@@ -238,12 +183,12 @@ test('full screen: the up arrow shows the window at the screen\'s size, the down
     const refused = await page.evaluate(() => document.fullscreenElement === null &&
         document.getElementById('status').textContent);
     if (refused) {
-        t.skip(`this browser refuses full screen: ${refused}`);
+        t.skip(`${engine} refuses full screen here: ${refused}`);
         await closePage(page);
         return;
     }
-    t.diagnostic(`a headless browser's screen is its viewport, ${sw} x ${sh}: full screen is ` +
-        'checked at that size, not on a display');
+    t.diagnostic(`${engine}: the screen is ${sw} x ${sh} (a headless browser's own, or the ` +
+        'test\'s Xvfb): full screen is checked at that size');
     await expectWindow(page, full, `full screen (${sw} x ${sh})`);
     await press(page, 'ArrowDown');
     await expectWindow(page, small, 'the down arrow in full screen');
@@ -274,7 +219,7 @@ const kRefused = [
 ];
 
 test('pictures the demo refuses: its reason, in the error style, and no window', async () => {
-    const page = await blocksPage();
+    const page = await blocksPage(s);
     const refusals = mkdtempSync(join(folder, 'refused-'));
     for (const [name, bytes, literal] of kRefused) {
         const data = bytes();
@@ -295,7 +240,7 @@ test('pictures the demo refuses: its reason, in the error style, and no window',
 });
 
 test('?picture= with an address that is not there: it says so', async () => {
-    const page = await openPage(browser, `${server.address}?picture=samples/none.bmp`);
+    const page = await openPage(s.browser, `${s.server.address}?picture=samples/none.bmp`);
     await expectStatus(page, 'none.bmp: it cannot be fetched (the server answered 404)', true,
         '?picture=samples/none.bmp');
     assert.equal(await page.isHidden('#quadtree'), true, 'the canvas is hidden');
@@ -308,7 +253,7 @@ test('a PNG chosen shows the window its BMP shows, and segments as it does', asy
     const png = join(pictures, 'copy.png');
     writePng(join(pictures, name), png);
     const [opened, afterQ] = model(join(pictures, name), 'window', 'q', 'window');
-    const page = await blocksPage();
+    const page = await blocksPage(s);
     await choose(page, 'copy.png', readFileSync(png));
     await expectStatus(page, shownStatus('copy.png', 1000, 550), false, 'copy.png');
     await expectWindow(page, opened, 'copy.png as it opens');

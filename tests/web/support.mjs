@@ -1,13 +1,17 @@
-// What the page's browser tests share: where the page, the model tool and Chromium are, the page
-// served by web/serve.mjs, Chromium driven by Playwright, the model's expectations, and waits
-// that poll for the state a test expects and, past a generous bound, say how it differs.
+// What the page's browser tests share: where the page and the model tool are, the page served by
+// web/serve.mjs, the engine's browser and pages (engines.mjs: Chromium, Firefox or WebKit, from
+// QUADTREE_BROWSER), the model's expectations, and waits that poll for the state a test expects
+// and, past a generous bound, say how it differs.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { Page, engine, engineFiles, kPatience, launch } from './engines.mjs';
+
+export { engine, kPatience, launch, whyNot } from './engines.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const webFolder = process.env.QUADTREE_WEB_DIR ?? join(root, 'build-web');
@@ -15,18 +19,13 @@ export const modelTool =
     process.env.QUADTREE_WEB_MODEL ?? join(root, 'build', 'quadtree-web-model');
 export const prepareTool = process.env.QUADTREE_PREPARE ?? join(root, 'build', 'quadtree-prepare');
 export const samples = join(root, 'samples');
-const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
-
-// Milliseconds to wait for any one state: the machine is shared, and a first page compiles the
-// program's WebAssembly. QUADTREE_WEB_PATIENCE (seconds) changes it.
-export const kPatience = 1000 * Number(process.env.QUADTREE_WEB_PATIENCE ?? 60);
 
 const kNeeded = [
     [join(webFolder, 'index.html'), 'the page, built by scripts/build-web'],
     [join(webFolder, 'quadtree.html'), 'the one-file page, built by scripts/build-web'],
     [modelTool, 'the model tool, built in build/'],
     [prepareTool, 'the demo\'s quadtree-prepare, built in build/'],
-    [chromiumPath, 'Debian\'s Chromium'],
+    ...engineFiles,
 ];
 for (const [path, what] of kNeeded) {
     if (!existsSync(path)) throw new Error(`${path} is missing (${what}): run scripts/test-web`);
@@ -112,35 +111,45 @@ export async function serve(folder = webFolder) {
         });
         server.on('exit', (code) => reject(new Error(`web/serve.mjs ended with status ${code}`)));
     });
+    // Ended when the tests' process ends, should a test not close it.
+    process.on('exit', () => server.kill());
     return { address, close: () => server.kill() };
 }
 
-// Chromium from the system: no browser of Playwright's own is ever downloaded.
-export function launch() {
-    return chromium.launch({
-        executablePath: chromiumPath,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-            '--disable-component-update', '--disable-sync', '--no-first-run'],
+// A test file's page server and browser: {server, browser}, started before its tests and ended
+// after them.
+export function session() {
+    const s = { server: null, browser: null };
+    before(async () => {
+        s.server = await serve();
+        s.browser = await launch();
     });
+    after(async () => {
+        await s.browser?.close();
+        s.server?.close();
+    });
+    return s;
 }
 
-// A new page at `url`, with what it writes on the console and the errors it throws recorded.
-export async function openPage(browser, url) {
-    const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    const page = await context.newPage();
-    page.consoleLines = [];
-    page.errors = [];
-    page.on('console', (m) => {
-        if (m.type() === 'log') page.consoleLines.push(m.text());
-    });
-    page.on('pageerror', (e) => page.errors.push(String(e)));
+// The model's expectations of a picture after steps, as expectations() gives them, each call's
+// files in a folder of their own under `folder`.
+export function modelIn(folder) {
+    return (picture, ...steps) => expectations(picture, steps, mkdtempSync(join(folder, 'm-')));
+}
+
+// A new page at `url` in `browser` (from launch()), with what it writes on the console, the errors
+// it throws and the requests it makes recorded where the engine reports them. Options: viewport
+// {width, height} (1600 x 1000), touch (a phone's touch screen, where page.can.touch).
+export async function openPage(browser, url, { viewport = { width: 1600, height: 1000 },
+    touch = false } = {}) {
+    const page = await new Page(browser, { viewport, touch }).start();
     await page.goto(url);
     return page;
 }
 
 export async function closePage(page) {
     const errors = page.errors;
-    await page.context().close();
+    await page.close();
     assert.deepEqual(errors, [], 'the page threw');
 }
 
@@ -156,18 +165,27 @@ export async function until(condition, what, patience = kPatience) {
 // Polls `predicate` in the page until it holds; past the patience, fails with what `describe`
 // (in the page) says of the state instead, or where that is null, what `more` (in Node.js) says.
 export async function waitInPage(page, predicate, arg, describe, what, more = null) {
-    try {
-        await page.waitForFunction(predicate, arg, { timeout: kPatience, polling: 100 });
-    } catch (error) {
-        let state = '';
+    const end = Date.now() + kPatience;
+    let failure = null;
+    for (;;) {
         try {
-            state = await page.evaluate(describe, arg);
-            if (state === null && more) state = await more();
-        } catch (inner) {
-            state = `the page cannot say (${inner.message})`;
+            if (await page.evaluate(predicate, arg)) return;
+            failure = null;
+        } catch (error) {
+            failure = error; // a page being replaced, say: asked again
         }
-        assert.fail(`${what}: ${state} (${error.message.split('\n')[0]})`);
+        if (Date.now() > end) break;
+        await new Promise((r) => setTimeout(r, 100));
     }
+    let state = '';
+    try {
+        state = await page.evaluate(describe, arg);
+        if (state === null && more) state = await more();
+    } catch (inner) {
+        state = `the page cannot say (${inner.message})`;
+    }
+    const last = failure ? `; the last check threw: ${failure.message.split('\n')[0]}` : '';
+    assert.fail(`${what}: ${state} (waited ${kPatience / 1000} s${last})`);
 }
 
 // Two 32-bit hashes of RGBA bytes (FNV-1a and a polynomial one), run in the page and in Node.js.
@@ -256,6 +274,13 @@ export async function expectStatus(page, text, error, what) {
     }, `${what}: the status (expected "${text}")`);
 }
 
+// A page of session `s` with blocks.bmp, the first picture, shown.
+export async function blocksPage(s, url = s.server.address) {
+    const page = await openPage(s.browser, url);
+    await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+    return page;
+}
+
 // The status once a picture is shown.
 export function shownStatus(name, width, height) {
     return `${name}: ${width} × ${height} window. Click it and press q.`;
@@ -263,23 +288,85 @@ export function shownStatus(name, width, height) {
 
 // Opens `bytes` as the file `name` through the page's file chooser.
 export async function choose(page, name, bytes) {
-    await page.setInputFiles('#file',
-        { name, mimeType: 'application/octet-stream', buffer: bytes });
+    await page.setFile('#file', name, bytes);
 }
 
 // Drops `bytes` as the file `name` on the page, as a file dragged from the desktop is.
 export async function drop(page, name, bytes) {
-    const dataTransfer = await page.evaluateHandle(([n, base64]) => {
-        const transfer = new DataTransfer();
-        const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        transfer.items.add(new File([data], n));
-        return transfer;
-    }, [name, bytes.toString('base64')]);
-    await page.dispatchEvent('#quadtree', 'drop', { dataTransfer });
-    await dataTransfer.dispose();
+    await page.drop('#quadtree', name, bytes);
 }
 
 // Presses keys on the canvas, focusing it first.
 export async function press(page, ...keys) {
-    for (const key of keys) await page.locator('#quadtree').press(key);
+    for (const key of keys) {
+        await page.focus('#quadtree');
+        await page.press(key);
+    }
+}
+
+// Lets the page at `origin` write and read the clipboard: Chromium asks for a permission, granted
+// here; Firefox lets a page read it through a testing preference, set at its launch; WebKit lets
+// a page read it only when the user pastes (clipboardText below).
+export async function allowClipboard(page, origin) {
+    if (engine === 'chromium') {
+        await page.raw.context().grantPermissions(['clipboard-read', 'clipboard-write'],
+            { origin });
+    }
+}
+
+// The clipboard's text: read by the page, or in WebKit pasted with a real Ctrl+V into a text
+// area of the test's own, put on the page for that and taken away after.
+export async function clipboardText(page) {
+    if (engine !== 'webkit') return page.evaluate(() => navigator.clipboard.readText());
+    await page.evaluate(() => {
+        const area = document.createElement('textarea');
+        area.id = 'quadtree-test-paste';
+        area.addEventListener('input', () => { area.dataset.pasted = 'yes'; });
+        document.body.prepend(area);
+        area.focus();
+    });
+    await page.press('Control+KeyV');
+    await waitInPage(page, () => document.getElementById('quadtree-test-paste').dataset.pasted,
+        null, () => 'nothing was pasted', 'the clipboard pasted');
+    return page.evaluate(() => {
+        const area = document.getElementById('quadtree-test-paste');
+        area.remove();
+        return area.value;
+    });
+}
+
+// Clicks `selector`, whose click makes the page download a file through a link's click(): the
+// file's name and text, read in the page from the link's address. Where the engine reports
+// downloads, the browser's own download is checked against them.
+export async function download(page, selector) {
+    // The link's click is kept, and passed on to the browser where it reports the download.
+    const count = await page.evaluate((real) => {
+        if (!window.quadtreeDownloads) {
+            window.quadtreeDownloads = [];
+            const click = HTMLAnchorElement.prototype.click;
+            HTMLAnchorElement.prototype.click = function clickAndKeep() {
+                const kept = { name: this.download, text: null };
+                window.quadtreeDownloads.push(kept);
+                // Read at once, before the page may revoke the address.
+                fetch(this.href).then((r) => r.text()).then((t) => { kept.text = t; },
+                    (e) => { kept.text = `the link's address cannot be read: ${e}`; });
+                if (real) click.call(this);
+            };
+        }
+        return window.quadtreeDownloads.length;
+    }, page.can.download);
+    const real = page.can.download ? page.raw.waitForEvent('download') : null;
+    real?.catch(() => {}); // awaited below, once the click is seen
+    await page.click(selector);
+    await waitInPage(page, (n) => window.quadtreeDownloads.length > n &&
+        window.quadtreeDownloads[n].text !== null, count,
+    () => `${window.quadtreeDownloads.length} links clicked`, `the download of ${selector}`);
+    const kept = await page.evaluate((n) => window.quadtreeDownloads[n], count);
+    if (real) {
+        const file = await real;
+        assert.equal(file.suggestedFilename(), kept.name, 'the name the browser downloads');
+        assert.equal(readFileSync(await file.path(), 'utf8'), kept.text,
+            'the file the browser downloads');
+    }
+    return kept;
 }

@@ -3,14 +3,14 @@
 // than the window, of one colour), each as it opens, after q, after 2, after the down arrow and
 // after q in the small window. The samples open as the page's first picture and through
 // ?picture=, the random ones through the file chooser and by dropping, one after another on the
-// same page.
+// same page. In the engine QUADTREE_BROWSER names.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import {
-    choose, closePage, drop, expectListing, expectStatus, expectWindow, expectations, launch,
-    openPage, press, randomPictures, samples, scratch, serve, shownStatus, until,
+    choose, closePage, drop, expectations, expectListing, expectStatus, expectWindow, openPage,
+    press, randomPictures, samples, scratch, session, shownStatus, until, whyNot,
 } from './support.mjs';
 
 const kSteps = ['window', 'q', 'window', '2', 'window', '700x500', 'q', '700x500'];
@@ -25,21 +25,11 @@ const kActions = [
 const kSeed = Number(process.env.QUADTREE_WEB_SEED ?? 1);
 
 const folder = scratch();
-let server;
-let browser;
-
-before(async () => {
-    server = await serve();
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
+const s = session();
 
 // Checks a picture that has just been opened on `page` through the steps: the window at each,
-// the listing (after what the page held before, `base`) and the console's copy of it.
+// the listing (after what the page held before, `base`) and, where the engine reports the
+// console, the console's copy of it.
 async function walk(page, path, name, base, consoleBase) {
     const shots = expectations(path, kSteps, mkdtempSync(join(folder, 'model-')));
     const [first] = shots;
@@ -51,11 +41,12 @@ async function walk(page, path, name, base, consoleBase) {
         await expectListing(page, base + shots[i].listing, `${name} ${when}`);
         if (i === 0) {
             // One canvas pixel a screen pixel: the window is shown at its own size.
-            const box = await page.locator('#quadtree').boundingBox();
+            const box = await page.box('#quadtree');
             assert.deepEqual([box.width, box.height], [first.width, first.height],
                 `${name}: the canvas's size on the page`);
         }
     }
+    if (!page.can.console) return;
     const lines = shots[shots.length - 1].listing.split('\n').slice(0, -1);
     await until(() => page.consoleLines.length >= consoleBase + lines.length,
         `${name}: the listing on the console`);
@@ -72,8 +63,9 @@ const kSamples = [
 
 for (const [sample, query] of kSamples) {
     const how = query ? `through ${query}` : 'as the first picture';
-    test(`${sample}, opened ${how}: window and listing as the model's`, async () => {
-        const page = await openPage(browser, server.address + query);
+    test(`${sample}, opened ${how}: window and listing as the model's`, async (t) => {
+        const page = await openPage(s.browser, s.server.address + query);
+        if (!page.can.console) t.diagnostic(`the console is not checked: ${whyNot('console')}`);
         await walk(page, join(samples, sample), sample, '', 0);
         await closePage(page);
     });
@@ -83,16 +75,17 @@ test(`random pictures (seed ${kSeed}), opened one after another: windows and lis
     'model\'s', async (t) => {
     const pictures = mkdtempSync(join(folder, 'random-'));
     const names = randomPictures(pictures, kSeed);
-    const page = await openPage(browser, server.address);
+    const page = await openPage(s.browser, s.server.address);
     await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'the first picture');
+    if (!page.can.console) t.diagnostic(`the console is not checked: ${whyNot('console')}`);
     t.diagnostic('a drop here is a drop event carrying the file, as the browser makes one when a ' +
-        'file is dragged in; a choice is the file set on the chooser, without its dialog');
+        `file is dragged in; a choice is ${page.fileHow}, without its dialog`);
     for (const [i, name] of names.entries()) {
         const path = join(pictures, name);
         await t.test(name, async () => {
             const bytes = readFileSync(path);
             const base = await listingText(page);
-            const consoleBase = page.consoleLines.length;
+            const consoleBase = page.consoleLines?.length ?? 0;
             // Every third is dropped on the page, the others chosen.
             if (i % 3 === 2) await drop(page, name, bytes);
             else await choose(page, name, bytes);

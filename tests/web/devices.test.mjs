@@ -1,0 +1,166 @@
+// The page on any device: the program's keys as buttons, which run exactly what the keys run; a
+// phone, where the window is scaled to the page's width with its pixels kept, nothing overflows
+// sideways and a tap explains a point; a keyboard alone, where the listing's lines explain their
+// regions; and browsers without WebAssembly's SIMD, or without WebAssembly at all.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { chainOf, sharesPicture } from './explained.mjs';
+import {
+    choose, closePage, engine, expectListing, expectStatus, expectWindow, modelIn, openPage,
+    samples, scratch, session, shownStatus, waitInPage,
+} from './support.mjs';
+
+const folder = scratch();
+const blocks = join(samples, 'blocks.bmp');
+const s = session();
+
+const model = modelIn(folder);
+const button = (key) => `#keys [data-key="${key}"]`;
+
+test('the buttons run what the keys run: the same windows and listing', async () => {
+    const page = await openPage(s.browser, s.server.address);
+    await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#keys button')]
+        .map((b) => [b.tagName, b.dataset.key])), [['BUTTON', 'q'], ['BUTTON', '2'],
+        ['BUTTON', 'ArrowUp'], ['BUTTON', 'ArrowDown'], ['BUTTON', 'Escape']], 'the buttons');
+    const shots = model(blocks, 'window', 'q', 'window', '2', 'window', '700x500', 'q', '700x500');
+    const steps = [[null, 'as it opens'], ['q', 'after q'], ['2', 'after 2'],
+        ['ArrowDown', 'after the down arrow'], ['q', 'after q in the 700 x 500 window']];
+    for (const [i, [key, when]] of steps.entries()) {
+        if (key) await page.click(button(key));
+        await expectWindow(page, shots[i], `blocks.bmp ${when}, by the buttons`);
+        await expectListing(page, shots[i].listing, `blocks.bmp ${when}, by the buttons`);
+    }
+    await page.click(button('Escape'));
+    await waitInPage(page, () => !document.getElementById('ended').hidden, null,
+        () => '#ended is hidden', 'the end by the Escape button');
+    assert.equal(await page.evaluate(() => document.querySelector('#keys button').disabled), true,
+        'the buttons once the program has ended');
+    await closePage(page);
+});
+
+test('a phone: the window fits the page, its pixels kept; nothing overflows; a tap explains',
+    async (t) => {
+        const path = join(folder, 'shares.bmp');
+        writeFileSync(path, sharesPicture());
+        const [opened, afterQ] = model(path, 'window', 'q', 'window');
+        const page = await openPage(s.browser, s.server.address,
+            { viewport: { width: 390, height: 844 }, touch: true });
+        await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+        await choose(page, 'shares.bmp', readFileSync(path));
+        await expectWindow(page, opened, 'shares.bmp as it opens on a phone');
+        const tap = page.can.touch ? (s, p) => page.tap(s, p) : (s, p) => page.click(s, p);
+        if (!page.can.touch) t.diagnostic(`${engine}: taps are clicks here (no touch screen)`);
+        await tap(button('q'));
+        await expectWindow(page, afterQ, 'shares.bmp after q on a phone');
+        await expectListing(page, afterQ.listing, 'shares.bmp after q on a phone');
+        const layout = await page.evaluate(() => {
+            const box = document.getElementById('quadtree').getBoundingClientRect();
+            return { width: box.width, height: box.height, page: document.documentElement.scrollWidth,
+                view: innerWidth };
+        });
+        assert.ok(layout.page <= layout.view, `the page is ${layout.page} wide in ${layout.view}`);
+        assert.ok(layout.width <= layout.view && layout.width < 1000,
+            `the window is shown ${layout.width} wide in ${layout.view}`);
+        assert.ok(Math.abs(layout.height / layout.width - 494 / 1000) < 0.01,
+            'the window keeps its shape');
+        // Pixel (50, 60) of the picture, in the green square, where the scaled window shows it.
+        const scale = layout.width / 1000;
+        await tap('#quadtree', { x: 50.5 * scale, y: (494 - 1 - 60 + 0.5) * scale });
+        const green = await chainOf(page, 3, 'a tap at (50, 60)');
+        assert.equal(green.rows[2][8], 'green 100.0 % of 256 pixels: a GREEN region');
+        assert.deepEqual([green.here, green.line], [8, '--GREEN \n']);
+        await expectWindow(page, afterQ, 'shares.bmp after the tap');
+        await closePage(page);
+    });
+
+test('a keyboard alone: the listing\'s lines explain their regions; the window says its keys',
+    async () => {
+        const path = join(folder, 'shares.bmp');
+        writeFileSync(path, sharesPicture());
+        const [blocksQ] = model(blocks, 'q', 'window');
+        const before = blocksQ.listing.split('\n').length - 1;
+        const page = await openPage(s.browser, s.server.address);
+        await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+        // A tree of blocks.bmp first: the lines that explain are the last listing's, shares.bmp's.
+        await page.focus('#quadtree');
+        await page.press('q');
+        await expectListing(page, blocksQ.listing, 'blocks.bmp after q');
+        await choose(page, 'shares.bmp', readFileSync(path));
+        await expectStatus(page, shownStatus('shares.bmp', 1000, 494), false, 'shares.bmp');
+        await page.focus('#quadtree');
+        await page.press('q');
+        await waitInPage(page, (n) => document.querySelectorAll('#listing [data-line]').length === 9 &&
+            document.querySelectorAll('#listing span').length === n + 9, before,
+        () => `${document.querySelectorAll('#listing [data-line]').length} lines to choose`,
+        'shares.bmp\'s lines to choose');
+        const stops = await page.evaluate(() => [...document.querySelectorAll('#listing span')]
+            .map((s) => s.getAttribute('tabindex')));
+        assert.deepEqual(stops, [...Array(before).fill(null), '0', ...Array(8).fill('-1')],
+            'one tab stop, on the last listing\'s first line');
+        await page.focus('#listing [tabindex="0"]');
+        for (let i = 0; i < 8; i++) await page.press('ArrowDown');
+        await page.press('Enter');
+        const green = await chainOf(page, 3, 'Enter on the last line');
+        assert.equal(green.rows[2][8], 'green 100.0 % of 256 pixels: a GREEN region');
+        assert.deepEqual([green.here, green.line], [before + 8, '--GREEN \n']);
+        for (let i = 0; i < 4; i++) await page.press('ArrowUp');
+        await page.press('Enter');
+        const mixed = await chainOf(page, 2, 'Enter on the mixed quadrant\'s line');
+        assert.deepEqual(mixed.rows[1].slice(1, 3), ['(32,32)–(64,64)', '32 × 32']);
+        assert.equal(mixed.rows[1][8], 'no class reaches 95 %: split into four');
+        assert.deepEqual([mixed.here, mixed.line], [before + 4, '-GRAY  \n']);
+        const named = await page.evaluate(() => {
+            const canvas = document.getElementById('quadtree');
+            const described = document.getElementById(canvas.getAttribute('aria-describedby'));
+            return `${canvas.getAttribute('aria-label')} ${described.textContent}`;
+        });
+        for (const word of ['window', 'q ', '2 ', 'Escape', 'up arrow', 'down arrow', 'buttons',
+            'listing']) {
+            assert.ok(named.includes(word), `the window's name and description say "${word}"`);
+        }
+        await closePage(page);
+    });
+
+// Runs `source` in every page of `page`'s context before the page's own scripts, where the
+// engine can; false where it cannot.
+async function beforeScripts(page, source) {
+    if (engine === 'chromium') await page.raw.addInitScript({ content: source });
+    else if (engine === 'firefox') await page.raw.evaluateOnNewDocument(source);
+    else return false;
+    return true;
+}
+
+test('a browser without WebAssembly\'s SIMD runs the build without it; one without WebAssembly ' +
+    'is told so', async (t) => {
+    const [afterQ] = model(blocks, 'q', 'window');
+    const plain = await openPage(s.browser, 'about:blank');
+    if (!(await beforeScripts(plain, 'WebAssembly.validate = () => false;'))) {
+        t.skip(`${engine}: no script can run before the page's own here`);
+        await closePage(plain);
+        return;
+    }
+    await plain.goto(s.server.address);
+    await expectStatus(plain, shownStatus('blocks.bmp', 1000, 942), false, 'no SIMD');
+    assert.equal(await plain.evaluate(() => document.getElementById('window').dataset.module),
+        'plain', 'the build chosen');
+    if (plain.requests) {
+        assert.ok(plain.requests.some((u) => u.endsWith('/quadtree-plain.js')) &&
+            !plain.requests.some((u) => u.endsWith('/quadtree.js')), 'what the worker loaded');
+    }
+    await plain.focus('#quadtree');
+    await plain.press('q');
+    await expectWindow(plain, afterQ, 'blocks.bmp after q, without SIMD');
+    await expectListing(plain, afterQ.listing, 'blocks.bmp after q, without SIMD');
+    await closePage(plain);
+
+    const none = await openPage(s.browser, 'about:blank');
+    await beforeScripts(none, 'delete globalThis.WebAssembly;');
+    await none.goto(s.server.address);
+    await expectStatus(none, 'This browser cannot run the program: it has no WebAssembly. Any ' +
+        'current Chrome, Edge, Firefox or Safari runs it.', true, 'no WebAssembly');
+    assert.equal(await none.isHidden('#quadtree'), true, 'no window');
+    await closePage(none);
+});

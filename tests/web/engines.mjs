@@ -1,0 +1,563 @@
+// The three browser engines the page's tests run in, behind one page wrapper: Chromium through
+// Playwright, Firefox ESR through puppeteer over WebDriver BiDi, and WebKitGTK's MiniBrowser
+// through WebKitWebDriver and selenium-webdriver over classic WebDriver, in an Xvfb of its own.
+// All three come from Debian; no browser is ever downloaded. QUADTREE_BROWSER chooses the engine.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createConnection, createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const engine = process.env.QUADTREE_BROWSER ?? 'chromium';
+
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const firefoxPath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
+const webkitDriverPath = process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver';
+// MiniBrowser lives in the library's folder, under the machine's multiarch triplet.
+const miniBrowserPath = process.env.MINIBROWSER ?? readdirSync('/usr/lib')
+    .map((triplet) => join('/usr/lib', triplet, 'webkit2gtk-4.1', 'MiniBrowser'))
+    .find((path) => existsSync(path)) ?? '/usr/lib/MULTIARCH/webkit2gtk-4.1/MiniBrowser';
+
+// The files each engine needs, with what they are, for the tests to say what is missing.
+export const engineFiles = {
+    chromium: [[chromiumPath, 'Debian\'s Chromium (package chromium)']],
+    firefox: [[firefoxPath, 'Debian\'s Firefox ESR (package firefox-esr)']],
+    webkit: [
+        [webkitDriverPath, 'WebKitWebDriver (package webkit2gtk-driver)'],
+        [miniBrowserPath, 'WebKitGTK\'s MiniBrowser (package libwebkit2gtk-4.1-0)'],
+    ],
+}[engine];
+if (!engineFiles) {
+    throw new Error(`QUADTREE_BROWSER=${engine}: the engines are chromium, firefox and webkit`);
+}
+
+// Milliseconds to wait for any one state: the machine is shared, and a first page compiles the
+// program's WebAssembly. QUADTREE_WEB_PATIENCE (seconds) changes it.
+export const kPatience = 1000 * Number(process.env.QUADTREE_WEB_PATIENCE ?? 60);
+
+// What each engine can do in a headless test here, and why not where it cannot: a test skips
+// the rest, naming the engine and the reason.
+const kCan = {
+    chromium: {
+        touch: true, clipboard: true, fullscreen: true, console: true, errors: true,
+        requests: true, fileRequests: true, download: true,
+    },
+    // Touch and the clipboard through preferences (below).
+    firefox: {
+        touch: true, clipboard: true, fullscreen: true, console: true, errors: true,
+        requests: true, fileRequests: false, download: false,
+    },
+    webkit: {
+        touch: false, clipboard: true, fullscreen: true, console: false, errors: false,
+        requests: false, fileRequests: false, download: false,
+    },
+}[engine];
+const kWhyNot = {
+    chromium: {},
+    firefox: {
+        fileRequests: 'puppeteer over WebDriver BiDi reports no request for a file:// address',
+        download: 'puppeteer does not report downloads over WebDriver BiDi',
+    },
+    webkit: {
+        touch: 'WebKitGTK\'s WebDriver makes a touch action a mouse\'s, and has no touch screen ' +
+            'to emulate',
+        console: 'classic WebDriver does not report what a page writes on its console',
+        errors: 'classic WebDriver does not report a page\'s uncaught errors',
+        requests: 'classic WebDriver does not report a page\'s requests',
+        fileRequests: 'classic WebDriver does not report a page\'s requests',
+        download: 'classic WebDriver does not report downloads',
+    },
+}[engine];
+
+// Why this engine cannot do `what` (a key of page.can), naming the engine.
+export function whyNot(what) {
+    return `${engine}: ${kWhyNot[what] ?? `it cannot do ${what} here`}`;
+}
+
+// Child processes started here (Xvfb, WebKitWebDriver), ended with the tests whatever happens.
+const children = new Set();
+process.on('exit', () => {
+    for (const child of children) child.kill('SIGTERM');
+});
+
+// Browsers launched and not yet closed.
+const browsers = new Set();
+
+// Ended by a signal, the tests still close their browsers (which removes their profiles), end
+// what they started and remove their folders, as on exit. The signal may come twice (to the
+// process group, and from the test runner): the second is let be. The test runner reading the
+// output may be gone already: what can no longer be written is let be too.
+let ending = false;
+for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]]) {
+    process.on(signal, () => {
+        if (ending) return;
+        ending = true;
+        for (const stream of [process.stdout, process.stderr]) stream.on('error', () => {});
+        const closing = [...browsers].map((browser) => browser.close().catch(() => {}));
+        Promise.race([Promise.all(closing), sleep(10000)]).then(() => process.exit(code));
+    });
+}
+
+function track(child) {
+    children.add(child);
+    child.on('exit', () => children.delete(child));
+    return child;
+}
+
+function stop(child) {
+    if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) {
+        return Promise.resolve(); // never started, or ended
+    }
+    return new Promise((resolve) => {
+        child.once('exit', resolve);
+        child.kill('SIGTERM');
+    });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A folder of files handed to the file chooser, removed when the tests end.
+let uploads = null;
+function uploadFolder() {
+    if (!uploads) {
+        uploads = mkdtempSync(join(tmpdir(), 'quadtree-web-upload-'));
+        process.on('exit', () => rmSync(uploads, { recursive: true, force: true }));
+    }
+    return mkdtempSync(join(uploads, 'f-'));
+}
+
+// The expression that runs `fn` (a function, or an expression) on `arg` in the page and gives its
+// value as JSON: every engine hands back a string the same way.
+function expression(fn, arg) {
+    const call = typeof fn === 'function'
+        ? `(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})` : `(${fn})`;
+    return `(async () => { const v = await ${call}; ` +
+        'return v === undefined ? null : JSON.stringify(v); })()';
+}
+
+// The key names Playwright uses, as WebDriver's key values (classic and BiDi alike): a character
+// is itself, a named key a code point of WebDriver's table.
+const kWebDriverKeys = {
+    Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
+    Alt: '\uE00A', Escape: '\uE00C', Space: ' ', PageUp: '\uE00E', PageDown: '\uE00F',
+    End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+    ArrowDown: '\uE015', Insert: '\uE016', Delete: '\uE017', Meta: '\uE03D',
+};
+for (let i = 1; i <= 12; i++) kWebDriverKeys[`F${i}`] = String.fromCharCode(0xE031 + i - 1);
+
+// 'Shift+KeyQ' as WebDriver key values, modifiers first: ['\uE008', 'q'].
+function webDriverKeys(combination) {
+    const names = combination.length > 1 ? combination.split('+') : [combination];
+    return names.map((name) => {
+        if ([...name].length === 1) return name;
+        const code = name.match(/^(?:Key([A-Z])|Digit([0-9]))$/);
+        if (code) return (code[1] ?? code[2]).toLowerCase();
+        if (name in kWebDriverKeys) return kWebDriverKeys[name];
+        throw new Error(`${engine}: no WebDriver key for "${name}" (in "${combination}")`);
+    });
+}
+
+// A whole CSS pixel for drivers that take no fraction: the nearest to `v`, halves down, so that
+// the centre of a pixel (k + 0.5 from an edge at a whole position) falls in that pixel.
+const whole = (v) => Math.ceil(v - 0.5);
+
+// ---- Chromium: Playwright ----
+
+async function launchChromium() {
+    const { chromium } = await import('playwright-core');
+    const browser = await chromium.launch({
+        executablePath: chromiumPath,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync', '--no-first-run'],
+    });
+    return {
+        engine,
+        raw: browser,
+        close: () => browser.close(),
+        async newPage(page, { viewport, touch }) {
+            const context = await browser.newContext(
+                { viewport, hasTouch: touch, isMobile: touch });
+            const raw = await context.newPage();
+            raw.on('console', (m) => {
+                if (m.type() === 'log') page.consoleLines.push(m.text());
+            });
+            raw.on('pageerror', (e) => page.errors.push(String(e)));
+            raw.on('request', (r) => page.requests.push(r.url()));
+            page.fileHow = 'the file set on the chooser through Playwright\'s setInputFiles';
+            return {
+                raw,
+                run: (source) => raw.evaluate(source),
+                goto: (url) => raw.goto(url),
+                press: (key) => raw.keyboard.press(key),
+                click: (x, y) => raw.mouse.click(x, y),
+                tap: (x, y) => raw.touchscreen.tap(x, y),
+                setFile: (selector, name, bytes) => raw.setInputFiles(selector,
+                    { name, mimeType: 'application/octet-stream', buffer: bytes }),
+                close: () => context.close(),
+            };
+        },
+    };
+}
+
+// ---- Firefox: puppeteer over WebDriver BiDi ----
+
+// Firefox emulates a touch screen through preferences of the whole browser: a page that asks for
+// touch is opened in a second Firefox, started for it.
+const kFirefoxTouch = {
+    'dom.w3c_touch_events.enabled': 1,
+    'dom.w3c_touch_events.legacy_apis.enabled': true,
+    'dom.maxtouchpoints.testing.value': 1,
+    'ui.primaryPointerCapabilities': 1, // a coarse pointer, that cannot hover
+    'ui.allPointerCapabilities': 1,
+};
+
+async function launchFirefox() {
+    const { default: puppeteer } = await import('puppeteer-core');
+    const start = (prefs) => puppeteer.launch({
+        browser: 'firefox',
+        protocol: 'webDriverBiDi',
+        executablePath: firefoxPath,
+        headless: true,
+        extraPrefsFirefox: {
+            // The clipboard read without asking, as a test needs it.
+            'dom.events.testing.asyncClipboard': true,
+            ...prefs,
+        },
+    });
+    const browser = await start({});
+    let touchBrowser = null;
+    return {
+        engine,
+        raw: browser,
+        async close() {
+            await (await touchBrowser)?.close();
+            await browser.close();
+        },
+        async newPage(page, { viewport, touch }) {
+            if (touch && !touchBrowser) touchBrowser = start(kFirefoxTouch);
+            const context = await (touch ? await touchBrowser : browser).createBrowserContext();
+            const raw = await context.newPage();
+            await raw.setViewport({ ...viewport, hasTouch: touch });
+            raw.on('console', (m) => {
+                if (m.type() === 'log') page.consoleLines.push(m.text());
+            });
+            raw.on('pageerror', (e) => page.errors.push(String(e)));
+            raw.on('request', (r) => page.requests.push(r.url()));
+            page.fileHow = 'a file of that name set on the chooser through puppeteer\'s ' +
+                'uploadFile (BiDi input.setFiles)';
+            return {
+                raw,
+                run: (source) => raw.evaluate(source),
+                goto: (url) => raw.goto(url),
+                async press(key) {
+                    const keys = webDriverKeys(key);
+                    for (const k of keys) await raw.keyboard.down(k);
+                    for (const k of keys.reverse()) await raw.keyboard.up(k);
+                },
+                click: (x, y) => raw.mouse.click(whole(x), whole(y)),
+                tap: (x, y) => raw.touchscreen.tap(whole(x), whole(y)),
+                async setFile(selector, name, bytes) {
+                    const path = join(uploadFolder(), name);
+                    writeFileSync(path, bytes);
+                    const input = await raw.$(selector);
+                    await input.uploadFile(path);
+                    await input.dispose();
+                },
+                close: () => context.close(),
+            };
+        },
+    };
+}
+
+// ---- WebKit: WebKitWebDriver and MiniBrowser, over classic WebDriver ----
+
+// The screen of WebKit's Xvfb, and so of its full screen.
+const kScreen = [1920, 1200];
+
+// Xvfb on a display it chooses itself (-displayfd), once its socket answers.
+async function startXvfb() {
+    const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${kScreen.join('x')}x24`,
+        '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
+    let log = '';
+    xvfb.stderr.on('data', (d) => { log += d; });
+    const display = await new Promise((resolve, reject) => {
+        let out = '';
+        xvfb.stdio[3].on('data', (d) => {
+            out += d;
+            if (out.includes('\n')) resolve(`:${out.trim()}`);
+        });
+        xvfb.on('error', (error) => reject(new Error(`Xvfb (package xvfb): ${error.message}`)));
+        xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with status ${code}: ${log}`)));
+    });
+    const socket = `/tmp/.X11-unix/X${display.slice(1)}`;
+    for (let i = 0; !await answers(socket); i++) {
+        if (i > 300) throw new Error(`Xvfb ${display} does not answer on ${socket}: ${log}`);
+        await sleep(100);
+    }
+    return { xvfb, display };
+}
+
+// Whether a server listens on the Unix socket `path`.
+function answers(path) {
+    return new Promise((resolve) => {
+        const socket = createConnection(path);
+        socket.on('connect', () => {
+            socket.destroy();
+            resolve(true);
+        });
+        socket.on('error', () => resolve(false));
+    });
+}
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const server = createServer();
+        server.on('error', reject);
+        server.listen(0, '127.0.0.1', () => {
+            const { port } = server.address();
+            server.close(() => resolve(port));
+        });
+    });
+}
+
+// WebKitWebDriver on a free port, once it answers.
+async function startWebKitDriver(display) {
+    for (let attempt = 0; ; attempt++) {
+        const port = await freePort();
+        const driver = track(spawn(webkitDriverPath, [`--port=${port}`, '--host=local'], {
+            env: { ...process.env, DISPLAY: display },
+            stdio: ['ignore', 'ignore', 'pipe'],
+        }));
+        let log = '';
+        driver.stderr.on('data', (d) => { log += d; });
+        driver.on('error', (error) => { log += error.message; });
+        const address = `http://127.0.0.1:${port}`;
+        for (let i = 0; i < 300 && driver.exitCode === null && driver.pid !== undefined; i++) {
+            try {
+                const status = await (await fetch(`${address}/status`)).json();
+                if (status.value?.ready) return { driver, address };
+            } catch {
+                // not listening yet
+            }
+            await sleep(100);
+        }
+        await stop(driver);
+        if (attempt === 2) throw new Error(`WebKitWebDriver does not answer on ${address}: ${log}`);
+    }
+}
+
+async function launchWebKit() {
+    const { Builder, Origin } = await import('selenium-webdriver');
+    const { xvfb, display } = await startXvfb();
+    const { driver, address } = await startWebKitDriver(display);
+    const open = new Set();
+    return {
+        engine,
+        raw: { address, display },
+        async close() {
+            for (const miniBrowser of open) await miniBrowser.quit().catch(() => {});
+            await stop(driver);
+            await stop(xvfb);
+        },
+        // A page asked for touch is opened all the same, its page.can.touch false.
+        async newPage(page, { viewport }) {
+            // A MiniBrowser of its own for each page, as Playwright's context is.
+            const raw = await new Builder().usingServer(address).withCapabilities({
+                browserName: 'MiniBrowser',
+                'webkitgtk:browserOptions': {
+                    binary: miniBrowserPath, args: ['--automation', '--full-screen'],
+                },
+            }).build();
+            open.add(raw);
+            // Long enough for a script that waits on the page (the tests' own bound is theirs).
+            await raw.manage().setTimeouts({ script: 10 * 60 * 1000 });
+            // MiniBrowser in full screen has no bars: its window is the viewport. The X server
+            // resizes it when it gets to it (there is no window manager): waited for.
+            const { width, height } = viewport;
+            const rect = await raw.manage().window().setRect({ x: 0, y: 0, width, height });
+            if (rect.width !== width || rect.height !== height) {
+                throw new Error(`${engine}: MiniBrowser's window cannot be ${width} x ${height}; ` +
+                    `it is ${rect.width} x ${rect.height} at the nearest (the screen is ` +
+                    `${kScreen.join(' x ')})`);
+            }
+            const end = Date.now() + kPatience;
+            let inner;
+            while ((inner = await raw.executeScript('return [innerWidth, innerHeight]'))[0] !==
+                width || inner[1] !== height) {
+                if (Date.now() > end) {
+                    throw new Error(`${engine}: a viewport of ${width} x ${height} is still ` +
+                        `${inner[0]} x ${inner[1]}`);
+                }
+                await sleep(100);
+            }
+            page.fileHow = 'the file\'s path typed into the chooser (WebDriver Element Send Keys)';
+            const actions = () => raw.actions({ async: true });
+            return {
+                raw,
+                run: (source) => raw.executeScript(`return ${source};`),
+                goto: (url) => raw.get(url),
+                async press(key) {
+                    const keys = webDriverKeys(key);
+                    let a = actions();
+                    for (const k of keys) a = a.keyDown(k);
+                    for (const k of keys.reverse()) a = a.keyUp(k);
+                    await a.perform();
+                },
+                click: (x, y) => actions()
+                    .move({ x: whole(x), y: whole(y), origin: Origin.VIEWPORT })
+                    .press().release().perform(),
+                tap: () => {
+                    throw new Error(whyNot('touch'));
+                },
+                async setFile(selector, name, bytes) {
+                    const path = join(uploadFolder(), name);
+                    writeFileSync(path, bytes);
+                    await (await raw.findElement({ css: selector })).sendKeys(path);
+                },
+                async close() {
+                    open.delete(raw);
+                    await raw.quit();
+                },
+            };
+        },
+    };
+}
+
+// The browser of the engine chosen: a handle with close().
+export async function launch() {
+    const browser = await { chromium: launchChromium, firefox: launchFirefox,
+        webkit: launchWebKit }[engine]();
+    browsers.add(browser);
+    const close = browser.close;
+    browser.close = () => {
+        browsers.delete(browser);
+        return close();
+    };
+    return browser;
+}
+
+// A page of the engine: the same calls in every engine (see openPage in support.mjs).
+export class Page {
+    constructor(browser, options) {
+        this.engine = engine;
+        this.browser = browser;
+        this.options = options;
+        this.can = { ...kCan, touch: kCan.touch && options.touch };
+        this.consoleLines = kCan.console ? [] : null;
+        this.errors = [];
+        this.requests = kCan.requests ? [] : null;
+        this.fileHow = '';
+    }
+
+    async start() {
+        this.driver = await this.browser.newPage(this, this.options);
+        this.raw = this.driver.raw;
+        return this;
+    }
+
+    async evaluate(fn, arg) {
+        const json = await this.driver.run(expression(fn, arg));
+        return json === null || json === undefined ? undefined : JSON.parse(json);
+    }
+
+    goto(url) {
+        return this.driver.goto(url);
+    }
+
+    // A key pressed on the focused element, named as Playwright names it ('Shift+KeyQ').
+    press(key) {
+        return this.driver.press(key);
+    }
+
+    async focus(selector) {
+        await this.evaluate((s) => document.querySelector(s).focus(), selector);
+    }
+
+    // Where a pointer acts on `selector`: `position` from its top-left corner, or its centre, in
+    // the viewport, scrolled there first when outside; once it is shown and enabled.
+    async point(selector, position) {
+        const where = { selector, position: position ?? null };
+        let at = null;
+        const end = Date.now() + kPatience;
+        while (!(at = await this.evaluate(({ selector: s, position: p }) => {
+            const element = document.querySelector(s);
+            if (!element || element.disabled) return null;
+            let box = element.getBoundingClientRect();
+            if (box.width === 0 || box.height === 0) return null;
+            const place = () => {
+                box = element.getBoundingClientRect();
+                return [box.left + (p ? p.x : box.width / 2), box.top + (p ? p.y : box.height / 2)];
+            };
+            let [x, y] = place();
+            if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) {
+                element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+                [x, y] = place();
+                if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) {
+                    scrollBy(x - innerWidth / 2, y - innerHeight / 2);
+                    [x, y] = place();
+                }
+            }
+            return { x, y };
+        }, where))) {
+            if (Date.now() > end) {
+                throw new Error(`${engine}: ${selector} is not shown and enabled`);
+            }
+            await sleep(100);
+        }
+        return at;
+    }
+
+    // A real click of the engine's mouse.
+    async click(selector, position) {
+        const { x, y } = await this.point(selector, position);
+        await this.driver.click(x, y);
+    }
+
+    // A real tap on the touch screen, on a page opened with { touch: true }.
+    async tap(selector, position) {
+        if (!this.can.touch) {
+            throw new Error(kCan.touch ? `${engine}: tap needs a page opened with { touch: true }`
+                : whyNot('touch'));
+        }
+        const { x, y } = await this.point(selector, position);
+        await this.driver.tap(x, y);
+    }
+
+    // Sets the file `name` of `bytes` on the <input type=file> `selector`, as choosing it does.
+    setFile(selector, name, bytes) {
+        return this.driver.setFile(selector, name, bytes);
+    }
+
+    // Drops the file on `selector` as a file dragged from the desktop is: a drop event carrying it.
+    async drop(selector, name, bytes) {
+        await this.evaluate(({ s, n, base64 }) => {
+            const transfer = new DataTransfer();
+            const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            transfer.items.add(new File([data], n));
+            document.querySelector(s).dispatchEvent(new DragEvent('drop',
+                { bubbles: true, cancelable: true, composed: true, dataTransfer: transfer }));
+        }, { s: selector, n: name, base64: bytes.toString('base64') });
+    }
+
+    // As Playwright counts it: missing, of no size, or invisible.
+    isHidden(selector) {
+        return this.evaluate((s) => {
+            const element = document.querySelector(s);
+            if (!element) return true;
+            const box = element.getBoundingClientRect();
+            return box.width === 0 || box.height === 0 ||
+                getComputedStyle(element).visibility === 'hidden';
+        }, selector);
+    }
+
+    box(selector) {
+        return this.evaluate((s) => {
+            const { x, y, width, height } = document.querySelector(s).getBoundingClientRect();
+            return { x, y, width, height };
+        }, selector);
+    }
+
+    close() {
+        return this.driver.close();
+    }
+}
