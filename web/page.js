@@ -175,8 +175,21 @@ async function draw() {
     canvas.height = overlay.height = frame.height;
     const image = new ImageData(new Uint8ClampedArray(frame.pixels), frame.width, frame.height);
     canvas.getContext('2d').putImageData(image, 0, 0);
+    fitWindow();
     drawOverlay();
 }
+
+// On a screen narrower than the window, the window is shown scaled down to the page's width; its
+// canvas keeps every pixel. Elsewhere, and in full screen, it is shown at its own size, one
+// canvas pixel a CSS pixel, sized exactly (a size left to the aspect ratio is rounded in WebKit).
+function fitWindow() {
+    const room = document.fullscreenElement ? Infinity : document.querySelector('main').clientWidth;
+    const scale = Math.min(1, room / canvas.width);
+    canvas.style.width = scale < 1 ? `${canvas.width * scale}px` : '';
+    canvas.style.height = scale < 1 ? `${canvas.height * scale}px` : '';
+}
+
+window.addEventListener('resize', fitWindow);
 
 // The program has ended: nothing acts until a picture is opened, or the one shown started again.
 function endProgram(text) {
