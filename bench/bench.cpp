@@ -101,11 +101,9 @@ int64_t FileSize(const std::string& path) {
 
 void Load(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
-        PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+        OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str()));
         if (rec == nullptr) state.SkipWithError("the reader refused its input");
-        benchmark::DoNotOptimize(rec);
-        if (rec != nullptr) free(rec->data);
-        free(rec);
+        benchmark::DoNotOptimize(rec.get());
     }
     state.SetBytesProcessed(state.iterations() * FileSize(path));
     state.SetItemsProcessed(state.iterations() * int64_t(kBig) * kBig);

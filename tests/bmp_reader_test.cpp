@@ -21,24 +21,21 @@ namespace {
 
 // The reader's result on a block of exactly the file's size, so that AddressSanitizer sees a
 // read one byte past its end (a vector's spare capacity would hide it).
-PixelRecord* DecodeExact(const Bytes& file, BmpRefusal* why = nullptr) {
+OwnedPixelRecord DecodeExact(const Bytes& file, BmpRefusal* why = nullptr) {
     unsigned char* exact =
         static_cast<unsigned char*>(malloc(file.size() + (file.empty() ? 1 : 0)));
     std::copy(file.begin(), file.end(), exact);
-    PixelRecord* rec = DecodeBmp(exact, file.size(), why);
+    OwnedPixelRecord rec(DecodeBmp(exact, file.size(), why));
     free(exact);
     return rec;
 }
 
 // Decodes in memory and gives the picture back; `ok` says whether a record came back.
 Picture Decode(const Bytes& file, bool* ok = nullptr) {
-    PixelRecord* rec = DecodeExact(file);
+    OwnedPixelRecord rec = DecodeExact(file);
     if (ok != nullptr) *ok = rec != nullptr;
     if (rec == nullptr) return Picture();
-    Picture p = PictureOf(rec->sizeX, rec->sizeY, rec->data);
-    free(rec->data);
-    free(rec);
-    return p;
+    return PictureOf(rec->sizeX, rec->sizeY, rec->data);
 }
 
 std::vector<uint32_t> Pattern(int w, int h, int bpp) {
@@ -459,7 +456,7 @@ TEST(BmpReader, HostileFilesAreRefusedForTheirReason) {
     for (const Hostile& h : HostileFiles()) {
         ResetLargestAllocation();
         BmpRefusal why = kBmpRead;
-        PixelRecord* rec = DecodeExact(h.file, &why);
+        OwnedPixelRecord rec = DecodeExact(h.file, &why);
         EXPECT_EQ(rec, nullptr) << h.name;
         EXPECT_LT(LargestAllocation(), size_t(1) << 20) << h.name;
         EXPECT_EQ(why, h.why) << h.name << ": " << DescribeBmpRefusal(why);
@@ -569,15 +566,13 @@ TEST(BmpReader, FuzzFindingsGiveTheirPinnedOutcome) {
         std::ifstream in(fs::path(FUZZ_FINDINGS_DIR) / f.file, std::ios::binary);
         Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         BmpRefusal why = kBmpNoMemory;
-        PixelRecord* rec = DecodeExact(file, &why);
+        OwnedPixelRecord rec = DecodeExact(file, &why);
         EXPECT_EQ(why, f.why) << DescribeBmpRefusal(why);
         EXPECT_EQ(rec != nullptr, f.why == kBmpRead);
         if (rec == nullptr) continue;
         EXPECT_EQ(rec->sizeX, f.width);
         EXPECT_EQ(rec->sizeY, f.height);
         EXPECT_EQ(PixelHash(*rec), f.hash) << std::hex << "0x" << PixelHash(*rec);
-        free(rec->data);
-        free(rec);
     }
 }
 
@@ -624,19 +619,15 @@ TEST(BmpReader, ReadWindowWithoutMemoryIsSaid) {
         std::string path = dir.File("p.bmp");
         ASSERT_TRUE(WriteFile(path, c.file));
         BmpRefusal why = kBmpNoMemory;
-        PixelRecord* rec = auxDIBImageLoadA(path.c_str(), &why);
+        OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str(), &why));
         ASSERT_NE(rec, nullptr) << DescribeBmpRefusal(why);
         EXPECT_EQ(Difference(c.picture, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "");
-        free(rec->data);
-        free(rec);
         {
             AllocationLimit limit(kLimit);
-            rec = auxDIBImageLoadA(path.c_str(), &why);
+            rec.reset(auxDIBImageLoadA(path.c_str(), &why));
         }
         EXPECT_EQ(rec, nullptr);
         EXPECT_EQ(why, kBmpNoMemory) << DescribeBmpRefusal(why);
-        if (rec != nullptr) free(rec->data);
-        free(rec);
     }
 }
 
@@ -651,11 +642,9 @@ TEST(BmpReader, FilePathAndMemoryAgree) {
     for (const char* name : {"p.bmp", "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xd0\xb4.bmp"}) {
         std::string path = dir.File(name);
         ASSERT_TRUE(WriteFile(path, Bmp24(big))) << path;
-        PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+        OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str()));
         ASSERT_NE(rec, nullptr) << path;
         EXPECT_EQ(Difference(big, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "");
-        free(rec->data);
-        free(rec);
     }
     EXPECT_EQ(auxDIBImageLoadA(dir.File("none.bmp").c_str()), nullptr);
     EXPECT_EQ(auxDIBImageLoadA(nullptr), nullptr);

@@ -151,14 +151,12 @@ TEST_F(Bmpsuite, MustAndShouldFilesMatchTheirReferences) {
     for (const Entry& e : entries) {
         if (e.expect != "must" && e.expect != "should") continue;
         std::string path = dir + "/" + e.file;
-        PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+        OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str()));
         if (rec == nullptr) {
             ADD_FAILURE() << e.file << " (" << e.expect << ") was refused";
             continue;
         }
         Picture got = PictureOf(rec->sizeX, rec->sizeY, rec->data);
-        free(rec->data);
-        free(rec);
         std::string why;
         for (const std::string& name : e.references) {
             Picture ref;
@@ -182,15 +180,13 @@ TEST_F(Bmpsuite, MustAndShouldFilesMatchTheirReferences) {
 TEST_F(Bmpsuite, EveryFileIsSurvived) {
     for (const Entry& e : entries) {
         std::string path = dir + "/" + e.file;
-        PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+        OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str()));
         BmpRefusal why = CheckBmpFile(path.c_str());
         EXPECT_EQ(why == kBmpRead, rec != nullptr) << e.file << ": " << DescribeBmpRefusal(why);
         if (rec == nullptr) continue;
         EXPECT_GT(rec->sizeX, 0) << e.file;
         EXPECT_GT(rec->sizeY, 0) << e.file;
         EXPECT_LE(uint64_t(rec->sizeX) * rec->sizeY, kMaxBmpPixels) << e.file;
-        free(rec->data);
-        free(rec);
     }
 }
 

@@ -145,12 +145,9 @@ Bytes PngClaiming(const std::string& scratch, uint32_t w, uint32_t h) {
 
 // A picture read back through the program's reader; empty when refused.
 Picture ReadBack(const std::string& path) {
-    PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+    OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str()));
     if (rec == nullptr) return Picture();
-    Picture p = PictureOf(rec->sizeX, rec->sizeY, rec->data);
-    free(rec->data);
-    free(rec);
-    return p;
+    return PictureOf(rec->sizeX, rec->sizeY, rec->data);
 }
 
 // The names in `folder`, where nothing should be left.

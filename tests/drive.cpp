@@ -81,10 +81,8 @@ bool Save(const std::string& path, const Picture& p) {
 
 int Drive(const std::string& out, const std::string& picture, const std::vector<Key>& keys) {
     // Room for the window at its full height, and a screen of common size for full screen.
-    PixelRecord* rec = auxDIBImageLoadA(picture.c_str());
-    int height = rec != nullptr ? rec->sizeY : 0;
-    if (rec != nullptr) free(rec->data);
-    free(rec);
+    int height = 0;
+    if (OwnedPixelRecord rec{auxDIBImageLoadA(picture.c_str())}) height = rec->sizeY;
     VirtualDisplay display;
     if (!display.Start(1280, std::max(1024, height + 430))) {
         fprintf(stderr, "quadtree-drive: %s\n", display.error.c_str());

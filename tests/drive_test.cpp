@@ -2,6 +2,7 @@
 // program's listing and saves screenshots of the window that show what the window showed.
 #include "BmpWriter.h"
 #include "Launch.h"
+#include "Patience.h"
 #include "Picture.h"
 #include "QuadModel.h"
 #include "XHarness.h"
@@ -42,7 +43,7 @@ TEST(Drive, PrintsTheListingAndSavesAScreenshotAfterEachKey) {
     // The drive starts its own X server; the display given here is not used.
     ASSERT_TRUE(
         run.Start(QUADTREE_DRIVE, {"--out", dir.File("shots"), dir.File("p.bmp"), "q", "2"}, ":0"));
-    ASSERT_TRUE(run.WaitExit(120)) << run.Describe();
+    ASSERT_TRUE(run.WaitExit(kExitPatience)) << run.Describe();
     EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
 
     Demo model(p);

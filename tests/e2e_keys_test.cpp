@@ -1,7 +1,6 @@
 // End-to-end tests of the program's keys under a private Xvfb, with real key presses: what `q`
 // prints and draws (once and twice), the black-and-white copy of `2`, Escape, keys that do
 // nothing, and the two window sizes of the arrows, each compared with the test model.
-#include "BmpWriter.h"
 #include "Picture.h"
 #include "ProgramTest.h"
 #include "QuadModel.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-const double kPatience = 30; // seconds; the machine is shared and slow at times
 const Rgb kYellow{255, 255, 0};
 const Rgb kMagenta{255, 0, 255};
 const Rgb kCyan{0, 255, 255};
@@ -97,25 +95,7 @@ std::string CaseName(const ::testing::TestParamInfo<PictureCase>& p) {
     return p.param.name;
 }
 
-class Keys : public ProgramTest {
-protected:
-    // Starts the program on `picture` and waits until its window shows it: keys sent earlier
-    // could reach no window.
-    ::testing::AssertionResult Open(const Picture& picture) {
-        std::string path = dir.File("picture.bmp");
-        if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
-        if (!Start({path})) return ::testing::AssertionFailure() << run.error;
-        if (WaitForWindow(kPatience) == 0)
-            return ::testing::AssertionFailure() << "no window; " << State();
-        return Shows(Demo(picture).Window());
-    }
-
-    ::testing::AssertionResult Shows(const Picture& expected) {
-        std::string why;
-        if (WaitForContents(x, w, expected, kPatience, &why)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << why << "; " << State();
-    }
-};
+class Keys : public ProgramTest {};
 
 class KeyQ : public Keys, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -128,7 +108,7 @@ TEST_P(KeyQ, ListsFramesAndDiagramsTheTreeTwice) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(Press('q'));
         demo.PressQ();
-        EXPECT_TRUE(Printed(demo.printed, kPatience));
+        EXPECT_TRUE(Printed(demo.printed));
         ASSERT_TRUE(Shows(demo.Window()));
     }
     EXPECT_TRUE(run.Running()) << State();
@@ -151,7 +131,7 @@ TEST_F(Keys, TwoCopiesTheFramedPictureInBlackAndWhite) {
     ASSERT_TRUE(Open(demo.picture));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    ASSERT_TRUE(Printed(demo.printed, kPatience));
+    ASSERT_TRUE(Printed(demo.printed));
     ASSERT_TRUE(Press('2'));
     demo.Press2();
     ASSERT_TRUE(Shows(demo.Window()));
@@ -176,9 +156,9 @@ TEST_F(Keys, EscapeEndsWithStatusZero) {
     ASSERT_TRUE(Open(demo.picture));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    ASSERT_TRUE(Printed(demo.printed, kPatience));
+    ASSERT_TRUE(Printed(demo.printed));
     ASSERT_TRUE(Press(XK_Escape));
-    ASSERT_TRUE(run.WaitExit(kPatience)) << State();
+    ASSERT_TRUE(run.WaitExit(kExitPatience)) << State();
     EXPECT_EQ(run.ExitCode(), 0) << State();
     EXPECT_EQ(Stdout(), demo.printed);
 }
@@ -210,7 +190,7 @@ TEST_P(DownArrow, ShrinksTo700x500AndQStillWorks) {
     ASSERT_TRUE(Shows(demo.Window(700, 500)));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    EXPECT_TRUE(Printed(demo.printed, kPatience));
+    EXPECT_TRUE(Printed(demo.printed));
     EXPECT_TRUE(Shows(demo.Window(700, 500)));
 }
 
@@ -231,7 +211,7 @@ TEST_F(Keys, UpArrowFillsTheScreenAndQStillWorks) {
     ASSERT_TRUE(Shows(demo.Window(2400, 2400)));
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    EXPECT_TRUE(Printed(demo.printed, kPatience));
+    EXPECT_TRUE(Printed(demo.printed));
     EXPECT_TRUE(Shows(demo.Window(2400, 2400)));
 }
 

@@ -4,8 +4,9 @@
 // OpenGL draws at most 16384 rows here (Mesa's largest viewport), so the canvas, 16394 rows up,
 // lies beyond what it can draw and is not checked.
 #include "BmpWriter.h"
-#include "Launch.h"
+#include "Patience.h"
 #include "Picture.h"
+#include "ProgramTest.h"
 #include "QuadModel.h"
 #include "XHarness.h"
 
@@ -16,9 +17,7 @@
 
 namespace {
 
-const char* const kTitle = "Quadtree - Pressione 'q' para testar...";
 const int kSide = 16384;
-const double kPatience = 120; // seconds: writing and loading 768 MiB on a shared machine
 
 // The picture's rows among the top `rows` rows of the window: its left half red, its first
 // column grey once framed.
@@ -29,61 +28,58 @@ Picture TopOfPicture(int rows, bool framed) {
     return top;
 }
 
-bool ShowsPicture(Display* x, Window w, const Picture& expected, std::string* why) {
-    return WaitUntil(
-        [&] {
-            Picture seen;
-            if (!GrabOnScreen(x, w, &seen)) return false;
-            seen.height = expected.height; // the picture's rows are the lowest ones grabbed
-            seen.rgb.resize(expected.rgb.size());
-            *why = Difference(expected, seen);
-            return why->empty();
-        },
-        kPatience, 200);
-}
+class LargePicture : public ProgramTest {
+protected:
+    // Polls until the picture's rows on the screen show `expected`: the canvas above them is
+    // beyond what OpenGL draws.
+    ::testing::AssertionResult ShowsPicture(const Picture& expected) {
+        std::string why;
+        bool same = WaitUntil(
+            [&] {
+                Picture seen;
+                if (!GrabOnScreen(x, w, &seen)) return false;
+                seen.height = expected.height; // the picture's rows are the lowest ones grabbed
+                seen.rgb.resize(expected.rgb.size());
+                why = Difference(expected, seen);
+                return why.empty();
+            },
+            kShowPatience, 200);
+        if (same) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+};
 
-TEST(LargePicture, LoadsSegmentsAndShows) {
-    const Launcher& program = ProgramUnderTest(QUADTREE_EXE);
+TEST_F(LargePicture, LoadsSegmentsAndShows) {
     if (program.Emulated())
         GTEST_SKIP() << "not under emulation: 768 MiB through " << program.Describe()
                      << " takes minutes to show what the native run shows";
-    std::string reason;
-    VirtualDisplay* display = SharedDisplay(&reason);
-    ASSERT_NE(display, nullptr) << reason;
-    TempDir dir;
-    ASSERT_TRUE(dir.Create());
     BmpFile f;
     f.width = f.height = kSide;
     std::string path = dir.File("large.bmp");
     ASSERT_TRUE(WriteRows(path, f, size_t(kSide) * 3, [](int, unsigned char* row) {
-        for (int x = 0; x < kSide; x++) {
-            unsigned char v = x < kSide / 2 ? 0 : 255; // red (stored BGR) then white
-            row[3 * x] = v, row[3 * x + 1] = v, row[3 * x + 2] = 255;
+        for (int i = 0; i < kSide; i++) {
+            unsigned char v = i < kSide / 2 ? 0 : 255; // red (stored BGR) then white
+            row[3 * i] = v, row[3 * i + 1] = v, row[3 * i + 2] = 255;
         }
     }));
 
-    ProgramRun run;
-    ASSERT_TRUE(StartProgram(run, program, {path}, display->name)) << run.error;
-    Window w = 0;
-    WaitUntil([&] { return (w = FindWindow(display->x, kTitle)) != 0 || !run.Running(); },
-              kPatience);
-    ASSERT_NE(w, Window(0)) << "the program " << run.Describe() << ": " << run.Stderr();
-    int rows = ScreenHeight(display->x);
-    std::string why;
-    EXPECT_TRUE(ShowsPicture(display->x, w, TopOfPicture(rows, false), &why)) << why;
+    ASSERT_TRUE(StartWithWindow({path}));
+    int rows = ScreenHeight(x);
+    EXPECT_TRUE(ShowsPicture(TopOfPicture(rows, false)));
 
-    ASSERT_TRUE(SendKey(display->x, w, 'q'));
+    ASSERT_TRUE(Press('q'));
     const std::string listing = "GRAY  \n-RED   \n-WHITE \n-RED   \n-WHITE \n";
-    EXPECT_TRUE(run.WaitStdout([&](const std::string& out) { return out == listing; }, kPatience))
+    EXPECT_TRUE(
+        run.WaitStdout([&](const std::string& out) { return out == listing; }, kOutputPatience))
         << run.Stdout();
-    EXPECT_TRUE(ShowsPicture(display->x, w, TopOfPicture(rows, true), &why)) << why;
+    EXPECT_TRUE(ShowsPicture(TopOfPicture(rows, true)));
 
-    ASSERT_TRUE(SendKey(display->x, w, XK_Down));
+    ASSERT_TRUE(Press(XK_Down));
     Picture corner(700, 500, kRed); // the frames' row 0 and column 0
     corner.Fill(0, 0, 700, 1, kFrameGrey);
     corner.Fill(0, 0, 1, 500, kFrameGrey);
-    EXPECT_TRUE(WaitForContents(display->x, w, corner, kPatience, &why)) << why;
-    EXPECT_TRUE(run.Running()) << run.Describe() << ": " << run.Stderr();
+    EXPECT_TRUE(Shows(corner));
+    EXPECT_TRUE(run.Running()) << State();
 }
 
 } // namespace

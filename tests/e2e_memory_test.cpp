@@ -15,8 +15,6 @@
 
 namespace {
 
-const double kPatience = 30; // seconds; the machine is shared and slow at times
-
 class OutOfMemory : public ProgramTest {};
 
 TEST_F(OutOfMemory, WhileBuildingATreeEndsWithStatusOne) {
@@ -31,20 +29,20 @@ TEST_F(OutOfMemory, WhileBuildingATreeEndsWithStatusOne) {
     ASSERT_TRUE(WriteFile(path, Bmp24(picture)));
     run.environment = {"LD_PRELOAD=" FAIL_NEW_LIBRARY};
     ASSERT_TRUE(Start({path})) << run.error;
-    ASSERT_NE(WaitForWindow(kPatience), Window(0)) << State();
+    ASSERT_NE(WaitForWindow(), Window(0)) << State();
     std::string why;
-    ASSERT_TRUE(WaitForContents(x, w, demo.Window(), kPatience, &why)) << why;
+    ASSERT_TRUE(WaitForContents(x, w, demo.Window(), kShowPatience, &why)) << why;
 
     // One tree first, built with memory, then none.
     ASSERT_TRUE(Press('q'));
     demo.PressQ();
-    ASSERT_TRUE(Printed(demo.printed, kPatience));
+    ASSERT_TRUE(Printed(demo.printed));
     ASSERT_EQ(kill(run.pid, SIGUSR1), 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return run.Stderr().find("new fails\n") != std::string::npos; }, kPatience))
+    ASSERT_TRUE(WaitUntil([&] { return run.Stderr().find("new fails\n") != std::string::npos; },
+                          kOutputPatience))
         << State();
     ASSERT_TRUE(Press('q'));
-    ASSERT_TRUE(run.WaitExit(kPatience)) << State();
+    ASSERT_TRUE(run.WaitExit(kExitPatience)) << State();
     EXPECT_EQ(run.TermSignal(), 0) << State();
     EXPECT_EQ(run.ExitCode(), 1) << State();
     EXPECT_EQ(Stdout(), demo.printed);

@@ -3,9 +3,12 @@
 // memory flat), the 1 x 1 and 1 x 10000 pictures, names that are no picture file, a picture
 // larger than the address space the program is given, and a valgrind memcheck run over the keys.
 #include "BmpWriter.h"
+#include "MemoryReadings.h"
+#include "Patience.h"
 #include "Picture.h"
 #include "ProgramTest.h"
 #include "QuadModel.h"
+#include "ValgrindLog.h"
 #include "XHarness.h"
 
 #include <X11/keysym.h>
@@ -18,14 +21,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-const double kPatience = 60; // seconds for one step; the machine is shared and slow at times
 
 // A sanitized build (the program is built as this test is) reserves terabytes of address space
 // and holds freed memory in quarantine: no address-space limit, no flat memory, no valgrind.
@@ -66,13 +68,6 @@ Picture Column(int h) {
         p.Set(0, y,
               Rgb{(unsigned char)(y * 7), (unsigned char)(y * 13 + 50), (unsigned char)(y / 40)});
     return p;
-}
-
-// The top `rows` rows of `p`, row 0 the lowest of them.
-Picture TopRows(const Picture& p, int rows) {
-    Picture top(p.width, rows);
-    std::copy(p.rgb.end() - ptrdiff_t(top.rgb.size()), p.rgb.end(), top.rgb.begin());
-    return top;
 }
 
 // Listings start at the root's line, the only one without a hyphen.
@@ -131,7 +126,7 @@ long ResidentKiB(pid_t pid) {
 
 // The resident memory once it has held still for 200 ms, so that a reading never falls in the
 // middle of a redisplay and splits one rise between two intervals; the last reading if it does
-// not hold still within 10 s (an idle program does).
+// not hold still within kMemoryPatience (an idle program does).
 long SettledResidentKiB(pid_t pid) {
     long last = -2;
     int same = 0;
@@ -142,61 +137,8 @@ long SettledResidentKiB(pid_t pid) {
             last = now;
             return same >= 4;
         },
-        10, 50);
+        kMemoryPatience, 50);
     return last;
-}
-
-// Resident memory after `presses` presses.
-struct Reading {
-    int presses;
-    long kib;
-};
-
-// Mesa draws a picture through a buffer it takes from glibc, aligned, and frees on every
-// redisplay: 4 bytes a pixel of the part on the screen, 16 MiB for 1000 x 4096 pixels, 1200 KiB
-// for the smallest picture here. An aligned request needs a little more than the block freed
-// before it, so glibc hands that place out again only when a free neighbour makes up the
-// difference; when a block the renderer still holds (the canvas's buffer) borders it, glibc
-// takes fresh memory and resident memory steps up by a buffer. At which redisplays that happens
-// is the timing's doing, natively and under Wine: 0 to 6 steps a run here, most in the first
-// redisplays, some after them. A leak rises in every interval between readings; a step in one.
-const long kStepKiB = 1024;
-
-// The growth a leak would give from the first reading to the last: the changes between
-// readings, leaving out the largest steps (rises of at least kStepKiB) and falls (memory given
-// back, which says nothing of a leak either), at most half of the intervals so that a leak large
-// enough to rise by a step each time is still seen, and scaling the rest from the presses of the
-// intervals kept to all of them.
-long LeakKiB(const std::vector<Reading>& readings) {
-    struct Interval {
-        int presses;
-        long change;
-        bool odd; // a step or a fall
-    };
-    std::vector<Interval> intervals;
-    for (size_t i = 1; i < readings.size(); i++) {
-        long change = readings[i].kib - readings[i - 1].kib;
-        intervals.push_back({readings[i].presses - readings[i - 1].presses, change,
-                             change >= kStepKiB || change < 0});
-    }
-    std::stable_sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) {
-        return a.odd != b.odd ? a.odd : std::labs(a.change) > std::labs(b.change);
-    });
-    long long rise = 0, kept = 0, all = 0;
-    for (size_t i = 0; i < intervals.size(); i++) {
-        all += intervals[i].presses;
-        if (intervals[i].odd && i < intervals.size() / 2) continue;
-        rise += std::max(0L, intervals[i].change);
-        kept += intervals[i].presses;
-    }
-    return kept > 0 ? long(rise * all / kept) : 0;
-}
-
-std::string Describe(const std::vector<Reading>& readings) {
-    std::string s;
-    for (const Reading& r : readings)
-        s += (s.empty() ? "" : " ") + std::to_string(r.presses) + ":" + std::to_string(r.kib);
-    return s;
 }
 
 // Into the test's XML record and onto the console, where a passing test shows it too.
@@ -216,55 +158,9 @@ void PrintTo(const PictureCase& c, std::ostream* os) {
 
 class Robust : public ProgramTest {
 protected:
-    // Runs `command` (the program's path and its arguments) and waits for its window.
-    ::testing::AssertionResult OpenWith(const std::vector<std::string>& command, double seconds) {
-        std::vector<std::string> args(command.begin() + 1, command.end());
-        if (!run.Start(command[0], args, displayName))
-            return ::testing::AssertionFailure() << run.error;
-        if (WaitForWindow(seconds) == 0)
-            return ::testing::AssertionFailure() << "no window; " << State();
-        return ::testing::AssertionSuccess();
-    }
-
-    // Runs the program under test on `path` and waits for its window.
-    ::testing::AssertionResult OpenFile(const std::string& path) {
-        std::vector<std::string> command = program.command;
-        command.push_back(path);
-        return OpenWith(command, kPatience);
-    }
-
-    ::testing::AssertionResult Open(const Picture& picture) {
-        std::string path = dir.File("picture.bmp");
-        if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
-        return OpenFile(path);
-    }
-
-    // Polls until the window has `expected`'s size and its rows on the screen (all of them when
-    // it fits) show the top of `expected`.
-    ::testing::AssertionResult ShowsTop(const Picture& expected, double seconds = kPatience) {
-        std::string why = "the window could not be read";
-        bool same = WaitUntil(
-            [&] {
-                WindowGeometry g;
-                if (!GetGeometry(x, w, &g) || g.width != expected.width ||
-                    g.height != expected.height) {
-                    why =
-                        "the window is " + std::to_string(g.width) + "x" + std::to_string(g.height);
-                    return false;
-                }
-                Picture seen;
-                if (!GrabOnScreen(x, w, &seen)) return false;
-                why = Difference(TopRows(expected, seen.height), seen);
-                return why.empty();
-            },
-            seconds, 50);
-        if (same) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << why << "; " << State();
-    }
-
-    ::testing::AssertionResult EndsWithEscape(double seconds = kPatience) {
+    ::testing::AssertionResult EndsWithEscape() {
         if (!Press(XK_Escape)) return ::testing::AssertionFailure() << "no Escape; " << State();
-        if (!run.WaitExit(seconds))
+        if (!run.WaitExit(kExitPatience))
             return ::testing::AssertionFailure() << "Escape did not end it; " << State();
         if (run.ExitCode() != 0) return ::testing::AssertionFailure() << State();
         return ::testing::AssertionSuccess();
@@ -273,11 +169,10 @@ protected:
     // Opens `demo`'s picture, presses q and Escape, checking the window and the listing.
     void ShowSegmentAndEnd(Demo& demo) {
         ASSERT_TRUE(Open(demo.picture));
-        ASSERT_TRUE(ShowsTop(demo.Window()));
         ASSERT_TRUE(Press('q'));
         demo.PressQ();
-        EXPECT_TRUE(Printed(demo.printed, kPatience));
-        EXPECT_TRUE(ShowsTop(demo.Window()));
+        EXPECT_TRUE(Printed(demo.printed));
+        EXPECT_TRUE(Shows(demo.Window()));
         EXPECT_TRUE(EndsWithEscape());
     }
 };
@@ -303,7 +198,6 @@ class QStress : public Robust, public ::testing::WithParamInterface<StressCase> 
 const int kOneByOne = 10;
 const int kBatch = 50;
 const int kIntervals = 16;
-const long kFlatKiB = 2048; // the most a leak may add from the first reading to the last
 // A sanitized program takes 0.4 s a press on 4096 x 4096, and one under qemu about as long:
 // within the time a test is given, it gets presses worth 30 of those, still enough to reuse its
 // memory many times over.
@@ -325,7 +219,6 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
     ASSERT_LE(model.built, kOneByOne) << "the picture must settle in the first presses";
     const Picture settled = model.after.Window();
     ASSERT_TRUE(Open(picture));
-    ASSERT_TRUE(ShowsTop(Demo(picture).Window()));
 
     // Each reading costs a redisplay of its own; a sanitized run, whose memory is not judged,
     // sends its keys in the largest batches instead.
@@ -338,10 +231,11 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
             ASSERT_TRUE(Press('q'));
         sent += n;
         ASSERT_TRUE(run.WaitStdout(
-            [&](const std::string& out) { return CountListings(out) >= size_t(sent); }, kPatience))
+            [&](const std::string& out) { return CountListings(out) >= size_t(sent); },
+            kOutputPatience))
             << CountListings(run.Stdout()) << " listings after " << sent << " presses; " << State();
         if (sent == kOneByOne) {
-            ASSERT_TRUE(ShowsTop(settled));
+            ASSERT_TRUE(Shows(settled));
         }
         if (!kSanitized && sent >= kOneByOne)
             readings.push_back({sent, SettledResidentKiB(run.pid)});
@@ -351,8 +245,8 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
         expected += listing;
     run.WaitStdout(
         [&](const std::string& out) { return program.Native(out).size() >= expected.size(); },
-        kPatience);
-    ASSERT_TRUE(ShowsTop(settled));
+        kOutputPatience);
+    ASSERT_TRUE(Shows(settled));
     EXPECT_TRUE(EndsWithEscape());
 
     std::vector<std::string> printed = SplitListings(Stdout());
@@ -374,57 +268,6 @@ TEST_P(QStress, EveryListingIsTheModelsAndMemoryStaysFlat) {
         << "resident memory grew from " << early << " KiB to " << late
         << " KiB, not in steps; KiB after each number of presses: " << Describe(readings);
 }
-
-struct LeakCase {
-    const char* name;
-    std::vector<Reading> readings;
-    bool leak;
-};
-
-void PrintTo(const LeakCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class LeakOrStep : public ::testing::TestWithParam<LeakCase> {};
-
-// The rule the stress runs are judged by, on readings of the kinds seen: a leak of 11 KiB a press
-// (the least that 2048 KiB over 190 presses catches; 12 when glibc's heap shows it in growths of
-// 132 KiB) fails however it is read, steps of a renderer buffer and falls pass, and neither hides
-// a leak.
-TEST_P(LeakOrStep, IsToldApart) {
-    const LeakCase& c = GetParam();
-    EXPECT_EQ(LeakKiB(c.readings) >= kFlatKiB, c.leak) << Describe(c.readings);
-}
-
-// Readings as the 4096 x 4096 run takes them, at press 10 and every 12 presses to 200; `rise(n)`
-// is the rise in KiB after n presses more than the first reading's.
-std::vector<Reading> Readings(const std::function<long(int)>& rise) {
-    std::vector<Reading> r;
-    for (int p = 10;; p = std::min(p + 12, 200)) {
-        r.push_back({p, 209000 + rise(p - 10)});
-        if (p == 200) return r;
-    }
-}
-
-const long kBuffer = 16128; // 1000 x 4096 pixels of 4 bytes, rows of 4032 bytes
-
-INSTANTIATE_TEST_SUITE_P(
-    Readings, LeakOrStep,
-    ::testing::Values(
-        LeakCase{"Flat", Readings([](int) { return 0; }), false},
-        LeakCase{"SmallNoise", Readings([](int n) { return 132 * (n / 60); }), false},
-        LeakCase{"OneStep", Readings([](int n) { return n >= 70 ? kBuffer : 0; }), false},
-        LeakCase{"SixSteps", Readings([](int n) { return kBuffer * std::min(n / 12, 6); }), false},
-        LeakCase{"StepThenFall", Readings([](int n) { return n >= 60 && n < 84 ? kBuffer : 0; }),
-                 false},
-        LeakCase{"LeakOf11KiBAPress", Readings([](int n) { return 11 * n; }), true},
-        LeakCase{"LeakInHeapGrowths", Readings([](int n) { return 132 * (n * 12 / 132); }), true},
-        LeakCase{"LeakOfABufferAPress", Readings([](int n) { return kBuffer * n; }), true},
-        LeakCase{"LeakBesideSteps",
-                 Readings([](int n) { return 11 * n + kBuffer * std::min(n / 12, 3); }), true},
-        LeakCase{"LeakHiddenByAFall",
-                 Readings([](int n) { return 11 * n - (n >= 60 ? kBuffer : 0); }), true}),
-    [](const ::testing::TestParamInfo<LeakCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pictures, QStress,
                          ::testing::Values(StressCase{"Thousand640x480", 640, 480, 1000},
@@ -470,7 +313,7 @@ TEST_P(NotAPictureFile, ExitsWithStatusOneAndPrintsNothing) {
     std::string path = dir.File(c.file);
     ASSERT_TRUE(c.make(path)) << path;
     ASSERT_TRUE(Start({path})) << run.error;
-    ASSERT_TRUE(run.WaitExit(kPatience)) << "still running after " << kPatience << " s";
+    ASSERT_TRUE(run.WaitExit(kExitPatience)) << "still running after " << kExitPatience << " s";
     EXPECT_EQ(run.TermSignal(), 0) << State();
     EXPECT_EQ(run.ExitCode(), 1) << State();
     EXPECT_EQ(Stdout(), "");
@@ -531,13 +374,13 @@ TEST_F(AddressSpaceLimit, PictureBeyondItEndsWithStatusOne) {
             row[i] = i % 3 == 2 || i >= kHugeSide * 3 / 2 ? 255 : 0; // red, then white
     }));
     ASSERT_TRUE(Start({path})) << run.error;
-    ASSERT_TRUE(run.WaitExit(kPatience)) << State();
+    ASSERT_TRUE(run.WaitExit(kExitPatience)) << State();
     EXPECT_EQ(run.TermSignal(), 0) << State();
     EXPECT_EQ(run.ExitCode(), 1) << State();
     EXPECT_EQ(Stdout(), "");
     // Without the limit the same file opens: the status above is the limit's doing.
     run.addressSpaceLimit = 0;
-    EXPECT_TRUE(OpenFile(path));
+    EXPECT_TRUE(StartWithWindow({path}));
 }
 
 // The limit leaves the window and the keys working: what fails above is the picture.
@@ -557,75 +400,6 @@ std::string InPath(const std::string& name) {
     return "";
 }
 
-// One report of valgrind's log: its first line and its stack, innermost frame first.
-struct VgReport {
-    std::string what;
-    std::vector<std::string> frames;
-};
-
-// The log's lines are "==PID== text"; an empty text ends a report. Lines after the first stack
-// (where a block was allocated or freed) are left out.
-std::vector<VgReport> ReadVgLog(const std::string& log, std::vector<std::string>* lines) {
-    std::vector<VgReport> reports;
-    std::istringstream in(log);
-    bool open = false, stackDone = false;
-    for (std::string line; std::getline(in, line);) {
-        size_t end = line.compare(0, 2, "==") == 0 ? line.find("==", 2) : std::string::npos;
-        std::string text = end == std::string::npos ? line : line.substr(end + 2);
-        lines->push_back(text);
-        size_t start = text.find_first_not_of(' ');
-        if (start == std::string::npos) {
-            open = false;
-            continue;
-        }
-        text = text.substr(start);
-        bool frame = text.compare(0, 5, "at 0x") == 0 || text.compare(0, 5, "by 0x") == 0;
-        if (!open) {
-            reports.push_back(VgReport{text, {}});
-            open = true;
-            stackDone = false;
-        } else if (frame && !stackDone) {
-            reports.back().frames.push_back(text);
-        } else if (!reports.back().frames.empty()) {
-            stackDone = true;
-        }
-    }
-    return reports;
-}
-
-enum class Owner { kProgram, kRuntime, kOther };
-
-// Frames end in "(file:line)", with the full path where the code was built under one (the
-// program's, with --fullpath-after=), the path within its source tree for glibc's debug
-// information, or in "(in object)" without debug information.
-Owner OwnerOf(const std::string& frame) {
-    const std::string source = QUADTREE_SOURCE_DIR "/";
-    size_t open = frame.rfind(" (");
-    std::string where = open == std::string::npos ? "" : frame.substr(open + 2);
-    if (where.compare(0, source.size(), source) == 0 || where == "in " QUADTREE_EXE ")")
-        return Owner::kProgram;
-    if (where.compare(0, 3, "in ") == 0) {
-        for (const char* o :
-             {"/vgpreload_", "/libc.so", "/libstdc++.so", "/libm.so", "/ld-linux", "/libgcc_s.so"})
-            if (where.find(o) != std::string::npos) return Owner::kRuntime;
-        return Owner::kOther;
-    }
-    if (!where.empty() && where[0] != '/') return Owner::kRuntime;          // glibc's
-    if (where.compare(0, 13, "/usr/include/") == 0) return Owner::kRuntime; // inlined templates
-    return Owner::kOther;
-}
-
-// Whether the innermost frame outside the C and C++ runtimes (memcpy, malloc, inlined library
-// templates) is the program's: a fault or a leak made there is the program's, one made deeper,
-// in Mesa or Xlib, is not, even when the program called them.
-bool InProgram(const VgReport& r) {
-    for (const std::string& f : r.frames) {
-        Owner o = OwnerOf(f);
-        if (o != Owner::kRuntime) return o == Owner::kProgram;
-    }
-    return false;
-}
-
 class Valgrind : public Robust {};
 
 // q, 2, q and Escape under memcheck, each step compared with the model. Mesa leaks its context
@@ -637,18 +411,20 @@ TEST_F(Valgrind, FindsNoFaultOfTheProgramOverTheKeys) {
         GTEST_SKIP() << "valgrind cannot follow the program through " << program.Describe();
     std::string valgrind = InPath("valgrind");
     if (valgrind.empty()) GTEST_SKIP() << "valgrind is not installed";
-    const double patience = 100; // memcheck runs the program tens of times slower
     Demo demo(Patchwork(64, 48));
     std::string picture = dir.File("picture.bmp"), logFile = dir.File("vg.log");
     ASSERT_TRUE(WriteFile(picture, Bmp24(demo.picture)));
     // The renderer that ran clean here, drawing in the program's thread: under memcheck that
     // takes a third less time than with worker threads.
     run.environment = {"GALLIUM_DRIVER=llvmpipe", "LP_NUM_THREADS=0"};
-    ASSERT_TRUE(OpenWith({valgrind, "--tool=memcheck", "--leak-check=full",
-                          "--show-leak-kinds=definite", "--fullpath-after=", "--num-callers=40",
-                          "--log-file=" + logFile, program.command[0], picture},
-                         patience));
-    ASSERT_TRUE(ShowsTop(demo.Window(), patience));
+    ASSERT_TRUE(run.Start(valgrind,
+                          {"--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                           "--fullpath-after=", "--num-callers=40", "--log-file=" + logFile,
+                           program.command[0], picture},
+                          displayName))
+        << run.error;
+    ASSERT_TRUE(HasWindow());
+    ASSERT_TRUE(Shows(demo.Window()));
     for (KeySym key : {KeySym('q'), KeySym('2'), KeySym('q')}) {
         SCOPED_TRACE("key " + std::string(1, char(key)));
         ASSERT_TRUE(Press(key));
@@ -656,24 +432,20 @@ TEST_F(Valgrind, FindsNoFaultOfTheProgramOverTheKeys) {
             demo.PressQ();
         else
             demo.Press2();
-        EXPECT_TRUE(Printed(demo.printed, patience));
-        EXPECT_TRUE(ShowsTop(demo.Window(), patience));
+        EXPECT_TRUE(Printed(demo.printed));
+        EXPECT_TRUE(Shows(demo.Window()));
     }
-    EXPECT_TRUE(EndsWithEscape(patience));
+    EXPECT_TRUE(EndsWithEscape());
 
     std::ifstream in(logFile);
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> lines;
     std::vector<VgReport> reports = ReadVgLog(log, &lines);
-    const char* faults[] = {"Invalid read",    "Invalid write", "Invalid free",
-                            "Mismatched free", "uninitialised", "definitely lost in loss record"};
+    const VgProgram built{QUADTREE_SOURCE_DIR, QUADTREE_EXE};
     int elsewhere = 0;
     for (const VgReport& r : reports) {
-        bool fault = false;
-        for (const char* f : faults)
-            fault = fault || r.what.find(f) != std::string::npos;
-        if (!fault) continue;
-        if (!InProgram(r)) {
+        if (!IsFault(r)) continue;
+        if (!InProgram(r, built)) {
             elsewhere++;
             continue;
         }
@@ -682,16 +454,11 @@ TEST_F(Valgrind, FindsNoFaultOfTheProgramOverTheKeys) {
             stack += "\n    " + f;
         ADD_FAILURE() << r.what << stack;
     }
-    std::string summary, lost = "definitely lost: none";
-    for (const std::string& l : lines) {
-        size_t at;
-        if ((at = l.find("ERROR SUMMARY:")) != std::string::npos) summary = l.substr(at);
-        if ((at = l.find("definitely lost:")) != std::string::npos) lost = l.substr(at);
-    }
-    Report("valgrind_summary", summary);
-    Report("valgrind_leaks", lost);
+    VgSummary summary = Summarise(lines);
+    Report("valgrind_summary", summary.errors);
+    Report("valgrind_leaks", summary.lost);
     Report("valgrind_reports_outside_the_program", std::to_string(elsewhere));
-    EXPECT_NE(summary, "") << "valgrind's log has no summary:\n" << log;
+    EXPECT_NE(summary.errors, "") << "valgrind's log has no summary:\n" << log;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BmpWriter.h"
 #include "Picture.h"
 #include "ProgramTest.h"
+#include "QuadModel.h"
 #include "XHarness.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-const int kWindowWidth = 1000;
-const int kCanvasGap = 10; // blue rows between the picture and the canvas
-const int kCanvasHeight = 400;
-const int kWindowExtra = 430; // window height beyond the picture's
-const double kPatience = 30;  // seconds; the machine is shared and slow at times
 
 // Each channel runs at its own rate in x and y, so a flipped, shifted or sheared picture, a
 // lost row padding or swapped red and blue all change pixels; each corner has its own colour
@@ -95,10 +90,10 @@ TEST_P(WindowLayout, ShowsPictureAndCanvasOnBlueAtFinalSize) {
     args.push_back(path);
     ASSERT_TRUE(Start(args)) << run.error;
 
-    WaitForWindow(kPatience);
+    WaitForWindow();
     ASSERT_NE(w, Window(0)) << "no window titled \"" << kTitle << "\"; " << WindowsAndState();
     std::string why;
-    EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kPatience, &why))
+    EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kShowPatience, &why))
         << why << "; " << WindowsAndState();
     EXPECT_TRUE(PlacedAt(0, 0, kWindowWidth, c.height + kWindowExtra));
     EXPECT_EQ(WindowsTitled(x, kTitle).size(), 1u);
@@ -130,16 +125,14 @@ class Samples : public E2e, public ::testing::WithParamInterface<const char*> {}
 // padded 8-bit rows).
 TEST_P(Samples, OpenInTheWindow) {
     std::string path = std::string(SAMPLES_DIR) + "/" + GetParam();
-    PixelRecord* rec = auxDIBImageLoadA(path.c_str());
+    OwnedPixelRecord rec(auxDIBImageLoadA(path.c_str()));
     ASSERT_NE(rec, nullptr) << path;
     Picture picture = PictureOf(rec->sizeX, rec->sizeY, rec->data);
-    free(rec->data);
-    free(rec);
     ASSERT_TRUE(Start({path})) << run.error;
-    WaitForWindow(kPatience);
+    WaitForWindow();
     ASSERT_NE(w, Window(0)) << WindowsAndState();
     std::string why;
-    EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kPatience, &why))
+    EXPECT_TRUE(WaitForContents(x, w, ExpectedWindow(picture), kShowPatience, &why))
         << why << "; " << WindowsAndState();
 }
 
@@ -173,7 +166,7 @@ TEST_P(BadCommandLine, ExitsWithStatusOneAndPrintsNothing) {
         args.push_back(a[0] == '@' ? dir.path + a.substr(1) : a);
     ASSERT_TRUE(Start(args)) << run.error;
 
-    ASSERT_TRUE(run.WaitExit(kPatience)) << WindowsAndState();
+    ASSERT_TRUE(run.WaitExit(kExitPatience)) << WindowsAndState();
     EXPECT_EQ(run.TermSignal(), 0) << WindowsAndState();
     EXPECT_EQ(run.ExitCode(), 1) << WindowsAndState();
     EXPECT_EQ(Stdout(), "");

@@ -1,6 +1,7 @@
 // The image class: allocation, pixel and line operations with their clipping, exact luminance,
 // and loading through the extension test.
 #include "BmpWriter.h"
+#include "Fixtures.h"
 #include "ImageClassNEW.h"
 #include "Picture.h"
 #include "TempDir.h"
@@ -14,10 +15,6 @@
 
 namespace {
 
-Picture PictureOfImage(ImageClass& img) {
-    return PictureOf(img.SizeX(), img.SizeY(), img.GetImagePtr());
-}
-
 TEST(ImageClass, DefaultHasNoPixels) {
     ImageClass img;
     EXPECT_EQ(img.pixels, nullptr);
@@ -28,18 +25,18 @@ TEST(ImageClass, DefaultHasNoPixels) {
 }
 
 TEST(ImageClass, SizedIsWhiteAndClearRestoresWhite) {
-    ImageClass img(1000, 400);
-    ASSERT_NE(img.pixels, nullptr);
-    EXPECT_EQ(img.SizeX(), 1000);
-    EXPECT_EQ(img.SizeY(), 400);
-    EXPECT_EQ(PictureOfImage(img), Picture(1000, 400, kWhite));
-    img.DrawPixel(3, 7, 1, 2, 3);
-    img.DrawLineH(399, 0, 999, 0, 0, 0);
-    img.Clear();
-    EXPECT_EQ(PictureOfImage(img), Picture(1000, 400, kWhite));
-    img.Delete();
-    EXPECT_EQ(img.pixels, nullptr);
-    img.Delete(); // twice is harmless
+    Img img(1000, 400);
+    ASSERT_NE(img.image.pixels, nullptr);
+    EXPECT_EQ(img.image.SizeX(), 1000);
+    EXPECT_EQ(img.image.SizeY(), 400);
+    EXPECT_EQ(img.Now(), Picture(1000, 400, kWhite));
+    img.image.DrawPixel(3, 7, 1, 2, 3);
+    img.image.DrawLineH(399, 0, 999, 0, 0, 0);
+    img.image.Clear();
+    EXPECT_EQ(img.Now(), Picture(1000, 400, kWhite));
+    img.image.Delete();
+    EXPECT_EQ(img.image.pixels, nullptr);
+    img.image.Delete(); // twice is harmless
 }
 
 // A size the memory cannot hold, or a negative one, leaves the image without pixels rather than
@@ -53,27 +50,25 @@ TEST(ImageClass, SizesThatCannotBeAllocatedLeaveNoPixels) {
 }
 
 TEST(ImageClass, SetSizeReplacesPixelsAndResetsPlacement) {
-    ImageClass img(4, 4);
-    img.SetPos(5, 6);
-    img.DrawPixel(0, 0, 0, 0, 0);
-    img.SetSize(3, 2);
-    EXPECT_EQ(img.posX, 0);
-    EXPECT_EQ(img.posY, 0);
-    EXPECT_EQ(PictureOfImage(img), Picture(3, 2, kWhite));
-    img.Delete();
+    Img img(4, 4);
+    img.image.SetPos(5, 6);
+    img.image.DrawPixel(0, 0, 0, 0, 0);
+    img.image.SetSize(3, 2);
+    EXPECT_EQ(img.image.posX, 0);
+    EXPECT_EQ(img.image.posY, 0);
+    EXPECT_EQ(img.Now(), Picture(3, 2, kWhite));
 }
 
 TEST(ImageClass, PixelsAreRgbBottomRowFirst) {
-    ImageClass img(3, 2);
-    img.DrawPixel(2, 1, 10, 20, 30);
-    const unsigned char* top_right = img.GetImagePtr() + (2 + 1 * 3) * 3;
+    Img img(3, 2);
+    img.image.DrawPixel(2, 1, 10, 20, 30);
+    const unsigned char* top_right = img.image.GetImagePtr() + (2 + 1 * 3) * 3;
     EXPECT_EQ(top_right[0], 10);
     EXPECT_EQ(top_right[1], 20);
     EXPECT_EQ(top_right[2], 30);
     unsigned char r, g, b;
-    img.ReadPixel(2, 1, r, g, b);
+    img.image.ReadPixel(2, 1, r, g, b);
     EXPECT_EQ(Rgb({r, g, b}), Rgb({10, 20, 30}));
-    img.Delete();
 }
 
 struct LineCase {
@@ -94,16 +89,15 @@ class Lines : public ::testing::TestWithParam<LineCase> {};
 // drawn one past the right and top edges).
 TEST_P(Lines, PaintExactlyTheirPixels) {
     const LineCase& c = GetParam();
-    ImageClass img(12, 8);
+    Img img(12, 8);
     if (c.horizontal)
-        img.DrawLineH(c.at, c.from, c.to, 100, 100, 100);
+        img.image.DrawLineH(c.at, c.from, c.to, 100, 100, 100);
     else
-        img.DrawLineV(c.at, c.from, c.to, 100, 100, 100);
+        img.image.DrawLineV(c.at, c.from, c.to, 100, 100, 100);
     Picture expected(12, 8);
     for (auto [x, y] : c.painted)
         expected.Set(x, y, kFrameGrey);
-    EXPECT_EQ(Difference(expected, PictureOfImage(img)), "");
-    img.Delete();
+    EXPECT_EQ(Difference(expected, img.Now()), "");
 }
 
 std::vector<std::pair<int, int>> Row(int y, int x1, int x2) {
@@ -137,17 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& p) { return p.param.name; });
 
 TEST(ImageClass, PositionsOutsideArePassedOverAndReadBlack) {
-    ImageClass img(5, 4);
+    Img img(5, 4);
     const int outside[][2] = {{5, 0}, {0, 4}, {-1, 0}, {0, -1}, {5, 4}, {1 << 30, 1 << 30}};
     for (auto& p : outside) {
-        img.DrawPixel(p[0], p[1], 0, 0, 0);
+        img.image.DrawPixel(p[0], p[1], 0, 0, 0);
         unsigned char r = 1, g = 1, b = 1;
-        img.ReadPixel(p[0], p[1], r, g, b);
+        img.image.ReadPixel(p[0], p[1], r, g, b);
         EXPECT_EQ(Rgb({r, g, b}), kBlack) << p[0] << "," << p[1];
-        EXPECT_EQ(img.GetPointIntensity(p[0], p[1]), 0.0);
+        EXPECT_EQ(img.image.GetPointIntensity(p[0], p[1]), 0.0);
     }
-    EXPECT_EQ(PictureOfImage(img), Picture(5, 4, kWhite));
-    img.Delete();
+    EXPECT_EQ(img.Now(), Picture(5, 4, kWhite));
 }
 
 struct Luma {
@@ -167,28 +160,25 @@ TEST(ImageClass, LuminanceComparesAsTheExactDecimal) {
         {{255, 255, 255}, 255, false, true},  {{255, 255, 0}, 226.95, false, false},
         {{0, 0, 0}, 0, true, false},          {{100, 100, 100}, 100, true, false},
     };
-    ImageClass img(1, 1);
+    Img img(1, 1);
     for (const Luma& l : cases) {
-        img.DrawPixel(0, 0, l.c.r, l.c.g, l.c.b);
-        double v = img.GetPointIntensity(0, 0);
+        img.image.DrawPixel(0, 0, l.c.r, l.c.g, l.c.b);
+        double v = img.image.GetPointIntensity(0, 0);
         EXPECT_DOUBLE_EQ(v, l.value) << ToString(l.c);
         EXPECT_EQ(v < 200, l.below200) << ToString(l.c);
         EXPECT_EQ(v > 250, l.above250) << ToString(l.c);
     }
-    img.Delete();
 }
 
 TEST(ImageClass, CopyToCopiesBytesAndNeverOverrunsTheDestination) {
-    ImageClass src(4, 3), small(2, 2), big(5, 5);
-    src.DrawPixel(0, 0, 1, 2, 3);
-    src.CopyTo(&big);
-    EXPECT_EQ(big.GetImagePtr()[0], 1);
-    EXPECT_EQ(big.GetImagePtr()[2], 3);
-    src.CopyTo(&small); // only its 12 bytes are written; a sanitizer build would see an overrun
-    EXPECT_EQ(small.GetImagePtr()[1], 2);
-    src.Delete();
-    small.Delete();
-    big.Delete();
+    Img src(4, 3), small(2, 2), big(5, 5);
+    src.image.DrawPixel(0, 0, 1, 2, 3);
+    src.image.CopyTo(&big.image);
+    EXPECT_EQ(big.image.GetImagePtr()[0], 1);
+    EXPECT_EQ(big.image.GetImagePtr()[2], 3);
+    src.image.CopyTo(
+        &small.image); // only its 12 bytes are written; a sanitizer build would see an overrun
+    EXPECT_EQ(small.image.GetImagePtr()[1], 2);
 }
 
 class LoadTest : public ::testing::Test {
@@ -209,20 +199,18 @@ TEST_F(LoadTest, ExtensionTestLooksAtOneCharacter) {
     for (const char* name : passing) {
         std::string path = dir + "/" + name;
         ASSERT_TRUE(WriteFile(path, Bmp24(p)));
-        ImageClass img;
-        EXPECT_EQ(img.Load(path.c_str()), 1) << name;
-        EXPECT_EQ(Difference(p, PictureOfImage(img)), "") << name;
-        img.Delete();
+        Img img;
+        EXPECT_EQ(img.image.Load(path.c_str()), 1) << name;
+        EXPECT_EQ(Difference(p, img.Now()), "") << name;
     }
     const char* failing[] = {"a.png", "a.bm", "bmp.x"};
     for (const char* name : failing) {
         std::string path = dir + "/" + name;
         ASSERT_TRUE(WriteFile(path, Bmp24(p)));
-        ImageClass img(2, 2);
-        PixelRecord* before = img.pixels;
-        EXPECT_EQ(img.Load(path.c_str()), 0) << name;
-        EXPECT_EQ(img.pixels, before) << "a refused name leaves the pixels";
-        img.Delete();
+        Img img(2, 2);
+        PixelRecord* before = img.image.pixels;
+        EXPECT_EQ(img.image.Load(path.c_str()), 0) << name;
+        EXPECT_EQ(img.image.pixels, before) << "a refused name leaves the pixels";
     }
 }
 
@@ -230,11 +218,10 @@ TEST_F(LoadTest, ExtensionTestLooksAtOneCharacter) {
 TEST(ImageClass, ShortNamesAreRefused) {
     const char* names[] = {"ab", "b", ""};
     for (const char* name : names) {
-        ImageClass img(2, 2);
-        PixelRecord* before = img.pixels;
-        EXPECT_EQ(img.Load(name), 0) << name;
-        EXPECT_EQ(img.pixels, before);
-        img.Delete();
+        Img img(2, 2);
+        PixelRecord* before = img.image.pixels;
+        EXPECT_EQ(img.image.Load(name), 0) << name;
+        EXPECT_EQ(img.image.pixels, before);
     }
 }
 

@@ -5,12 +5,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 struct PixelRecord {
     int32_t sizeX;
     int32_t sizeY;
     unsigned char* data; // sizeX * sizeY * 3 bytes, from malloc
 };
+
+// Frees a record as the image class does, for a caller that keeps the record to itself.
+struct PixelRecordFree {
+    void operator()(PixelRecord* rec) const {
+        free(rec->data);
+        free(rec);
+    }
+};
+using OwnedPixelRecord = std::unique_ptr<PixelRecord, PixelRecordFree>;
 
 // Largest picture the reader accepts, in pixels (3 bytes each once decoded). With a 64-bit
 // address space, 2^30 pixels: 3 GiB of pixel data, e.g. 32768 x 32768. A 32-bit system gives a

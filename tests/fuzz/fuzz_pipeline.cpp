@@ -28,17 +28,13 @@ void ExpectImage(ImageClass* img, const Picture& expected) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    PixelRecord* rec = DecodeBmp(data, size);
+    OwnedPixelRecord rec(DecodeBmp(data, size));
     if (rec == nullptr) return 0;
-    if (uint64_t(rec->sizeX) * uint64_t(rec->sizeY) > kMostPixels) {
-        free(rec->data);
-        free(rec);
-        return 0;
-    }
-    ImageClass* picture = new ImageClass();
-    picture->pixels = rec;
-    if (!UsePicture(picture)) abort();
+    if (uint64_t(rec->sizeX) * uint64_t(rec->sizeY) > kMostPixels) return 0;
     Demo model(PictureOf(rec->sizeX, rec->sizeY, rec->data));
+    ImageClass* picture = new ImageClass();
+    picture->pixels = rec.release(); // the image frees it from here on
+    if (!UsePicture(picture)) abort();
 
     std::ostringstream listing;
     std::streambuf* out = std::cout.rdbuf(listing.rdbuf());

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BmpRefusal why = kBmpRead;
-    PixelRecord* rec = DecodeBmp(data, size, &why);
+    OwnedPixelRecord rec(DecodeBmp(data, size, &why));
     if (rec == nullptr && why == kBmpRead) abort();
     if (rec == nullptr) return 0;
     if (rec->sizeX <= 0 || rec->sizeY <= 0 ||
@@ -19,7 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile unsigned sum = rec->data[bytes - 1];
     for (size_t i = 0; i < bytes; i += 4096)
         sum = sum + rec->data[i];
-    free(rec->data);
-    free(rec);
     return 0;
 }

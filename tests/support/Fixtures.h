@@ -14,12 +14,15 @@
 #include <sstream>
 #include <string>
 
-// An image holding `p`, released with the fixture.
+// An image holding `p`, released with the fixture; or as the image class makes one, without
+// pixels or of white pixels.
 struct Img {
     ImageClass image;
     explicit Img(const Picture& p) : image(p.width, p.height) {
         std::copy(p.rgb.begin(), p.rgb.end(), image.GetImagePtr());
     }
+    Img() = default;
+    Img(int w, int h) : image(w, h) {}
     ~Img() { image.Delete(); }
     Img(const Img&) = delete;
     Img& operator=(const Img&) = delete;

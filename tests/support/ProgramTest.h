@@ -1,10 +1,15 @@
 // The fixture the end-to-end tests share: the test executable's Xvfb, a fixture folder and one
 // run of the program, killed afterwards with its window waited out, so that the next test in
-// the same process finds only its own.
+// the same process finds only its own; and the ways to open a picture in it and to see what its
+// window shows and what it prints, each waiting as long as Patience.h allows.
 #ifndef TESTS_PROGRAMTEST_H
 #define TESTS_PROGRAMTEST_H
 
+#include "BmpWriter.h"
 #include "Launch.h"
+#include "Patience.h"
+#include "Picture.h"
+#include "QuadModel.h"
 #include "XHarness.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +42,8 @@ protected:
 
     void TearDown() override {
         run.Kill();
-        if (x != nullptr) WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, 60);
+        if (x != nullptr)
+            WaitUntil([&] { return WindowsTitled(x, kTitle).empty(); }, kWindowGonePatience);
     }
 
     // Starts the program under test with `args`.
@@ -45,10 +51,43 @@ protected:
         return StartProgram(run, program, args, displayName);
     }
 
+    // Starts the program under test with `args` and waits for its window: keys sent earlier
+    // could reach no window.
+    ::testing::AssertionResult StartWithWindow(const std::vector<std::string>& args) {
+        if (!Start(args)) return ::testing::AssertionFailure() << run.error;
+        return HasWindow();
+    }
+
+    // Waits for the window of the program that `run` has started.
+    ::testing::AssertionResult HasWindow() {
+        if (WaitForWindow() != 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no window; " << State();
+    }
+
+    // Starts the program on `picture`, written into the fixture folder, and waits until its
+    // window shows it.
+    ::testing::AssertionResult Open(const Picture& picture) {
+        std::string path = dir.File("picture.bmp");
+        if (!WriteFile(path, Bmp24(picture))) return ::testing::AssertionFailure() << path;
+        ::testing::AssertionResult started = StartWithWindow({path});
+        if (!started) return started;
+        return Shows(Demo(picture).Window());
+    }
+
+    // Polls until the window has `expected`'s size and shows it: all of it, or for a window
+    // taller than the screen, its rows on the screen.
+    ::testing::AssertionResult Shows(const Picture& expected) {
+        std::string why;
+        if (WaitForContents(x, w, expected, kShowPatience, &why))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why << "; " << State();
+    }
+
     // The program's window once it is mapped; 0 if the program ends or the time runs out first.
-    Window WaitForWindow(double seconds) {
+    Window WaitForWindow() {
         w = 0;
-        WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); }, seconds);
+        WaitUntil([&] { return (w = FindWindow(x, kTitle)) != 0 || !run.Running(); },
+                  kWindowPatience);
         WindowGeometry g;
         if (w != 0 && program.platform == Platform::kWine && GetGeometry(x, w, &g)) {
             frameX = g.x;
@@ -72,7 +111,7 @@ protected:
                 return GetGeometry(x, w, &g) && g.x == left && g.y == top && g.width == width &&
                        g.height == height;
             },
-            30);
+            kShowPatience);
         if (there) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "window at (" << g.x << ", " << g.y << ") " << g.width << "x" << g.height
@@ -114,10 +153,10 @@ protected:
 
     // Waits until the program has printed as much as `expected`, then compares all of it, line
     // by line.
-    ::testing::AssertionResult Printed(const std::string& expected, double seconds) {
+    ::testing::AssertionResult Printed(const std::string& expected) {
         run.WaitStdout(
             [&](const std::string& s) { return program.Native(s).size() >= expected.size(); },
-            seconds);
+            kOutputPatience);
         std::string out = Stdout();
         if (out == expected) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "printed:\n"

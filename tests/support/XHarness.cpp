@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,13 @@ bool Reap(pid_t pid, int* status, double seconds) {
 }
 
 int lastXError = 0;
+
+// The top `rows` rows of `p`, row 0 the lowest of them.
+Picture TopRows(const Picture& p, int rows) {
+    Picture top(p.width, rows);
+    std::copy(p.rgb.end() - ptrdiff_t(top.rgb.size()), p.rgb.end(), top.rgb.begin());
+    return top;
+}
 
 int RecordXError(Display*, XErrorEvent* e) {
     lastXError = e->error_code;
@@ -472,6 +480,8 @@ bool GrabTop(Display* x, Window w, int rows, Picture* out) {
 bool WaitForContents(Display* x, Window w, const Picture& expected, double seconds,
                      std::string* why) {
     std::string last = "the window could not be read";
+    // XGetImage reads only what lies on the screen.
+    const bool tall = expected.height > ScreenHeight(x);
     bool same = WaitUntil(
         [&] {
             WindowGeometry g;
@@ -486,8 +496,8 @@ bool WaitForContents(Display* x, Window w, const Picture& expected, double secon
                 return false;
             }
             Picture actual;
-            if (!Grab(x, w, &actual)) return false;
-            last = Difference(expected, actual);
+            if (!(tall ? GrabOnScreen(x, w, &actual) : Grab(x, w, &actual))) return false;
+            last = Difference(tall ? TopRows(expected, actual.height) : expected, actual);
             return last.empty();
         },
         seconds, 50);

@@ -122,8 +122,9 @@ bool GrabTop(Display* x, Window w, int rows, Picture* out);
 int ScreenHeight(Display* x);
 // The part of the window that lies on the screen, for windows taller than the screen.
 bool GrabOnScreen(Display* x, Window w, Picture* out);
-// Polls until the window has `expected`'s size and shows exactly `expected`; on timeout `*why`
-// tells the last size or the first differing pixel.
+// Polls until the window has `expected`'s size and shows exactly `expected`, all of it, or for a
+// window taller than the screen, its rows on the screen; on timeout `*why` tells the last size or
+// the first differing pixel.
 bool WaitForContents(Display* x, Window w, const Picture& expected, double seconds,
                      std::string* why);
 

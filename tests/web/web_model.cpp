@@ -36,14 +36,12 @@ int Usage() {
 // The picture as the program reads it; false, with a line on standard error, when it cannot.
 bool Load(const char* path, Picture* p) {
     BmpRefusal why = kBmpRead;
-    PixelRecord* rec = auxDIBImageLoadA(path, &why);
+    OwnedPixelRecord rec(auxDIBImageLoadA(path, &why));
     if (rec == nullptr) {
         fprintf(stderr, "quadtree-web-model: %s: %s\n", path, DescribeBmpRefusal(why));
         return false;
     }
     *p = PictureOf(rec->sizeX, rec->sizeY, rec->data);
-    free(rec->data);
-    free(rec);
     return true;
 }
 
