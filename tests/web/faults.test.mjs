@@ -9,8 +9,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import {
     blocksPage, bmp24, choose, closePage, engine, expectListing, expectStatus, expectWindow,
-    modelIn, openPage, press, samples, scratch, serve, session, shownStatus, waitInPage, webFolder,
-    whyNot,
+    fullScreen, modelIn, openPage, press, samples, scratch, serve, session, shownStatus,
+    waitInPage, webFolder, whyNot,
 } from './support.mjs';
 
 const folder = scratch();
@@ -240,17 +240,7 @@ test('full screen holds the window and the outline over it; a picture opened in 
     await page.click('#quadtree', { x: 100, y: 900 });
     await waitInPage(page, () => !document.getElementById('chain').hidden, null,
         () => 'the chain is hidden', 'the explanation of a click');
-    await press(page, 'ArrowUp');
-    await waitInPage(page, () => document.fullscreenElement !== null ||
-        document.getElementById('status').className === 'error', null, () => 'neither',
-    'full screen, or the page saying it is not allowed');
-    const refused = await page.evaluate(() => document.fullscreenElement === null &&
-        document.getElementById('status').textContent);
-    if (refused) {
-        t.skip(`${engine} refuses full screen here: ${refused}`);
-        await closePage(page);
-        return;
-    }
+    if (!(await fullScreen(page, t))) return;
     const [sw, sh] = await page.evaluate(() => [screen.width, screen.height]);
     await waitInPage(page, (s) => document.getElementById('overlay').width === s[0] &&
         document.getElementById('overlay').height === s[1], [sw, sh],

@@ -11,8 +11,8 @@ import { test } from 'node:test';
 import { chainOf, clickPicture, sharesPicture } from './explained.mjs';
 import {
     allowClipboard, blocksPage, bmp24, choose, clipboardText, closePage, demoReason, download,
-    engine, expectListing, expectStatus, expectWindow, modelIn, openPage, press, randomPictures,
-    samples, scratch, session, shownStatus, waitInPage, whyNot, writePng,
+    engine, expectListing, expectStatus, expectWindow, fullScreen, modelIn, openPage, press,
+    randomPictures, samples, scratch, session, shownStatus, waitInPage, whyNot, writePng,
 } from './support.mjs';
 
 const folder = scratch();
@@ -176,17 +176,7 @@ test('full screen: the up arrow shows the window at the screen\'s size, the down
         `${sw}x${sh}`);
     await press(page, 'q');
     await expectWindow(page, afterQ, 'blocks.bmp after q');
-    await press(page, 'ArrowUp');
-    await waitInPage(page, () => document.fullscreenElement !== null ||
-        document.getElementById('status').className === 'error', null, () => 'neither',
-    'full screen, or the page saying it is not allowed');
-    const refused = await page.evaluate(() => document.fullscreenElement === null &&
-        document.getElementById('status').textContent);
-    if (refused) {
-        t.skip(`${engine} refuses full screen here: ${refused}`);
-        await closePage(page);
-        return;
-    }
+    if (!(await fullScreen(page, t))) return;
     t.diagnostic(`${engine}: the screen is ${sw} x ${sh} (a headless browser's own, or the ` +
         'test\'s Xvfb): full screen is checked at that size');
     await expectWindow(page, full, `full screen (${sw} x ${sh})`);

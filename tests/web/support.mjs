@@ -296,6 +296,21 @@ export async function drop(page, name, bytes) {
     await page.drop('#quadtree', name, bytes);
 }
 
+// The up arrow on the canvas: true once the page is in full screen; where the engine refuses it,
+// test `t` is skipped with the page's reason, the page closed, and false.
+export async function fullScreen(page, t) {
+    await press(page, 'ArrowUp');
+    await waitInPage(page, () => document.fullscreenElement !== null ||
+        document.getElementById('status').className === 'error', null, () => 'neither',
+    'full screen, or the page saying it is not allowed');
+    const refused = await page.evaluate(() => document.fullscreenElement === null &&
+        document.getElementById('status').textContent);
+    if (!refused) return true;
+    t.skip(`${engine} refuses full screen here: ${refused}`);
+    await closePage(page);
+    return false;
+}
+
 // Presses keys on the canvas, focusing it first.
 export async function press(page, ...keys) {
     for (const key of keys) {
