@@ -3,7 +3,10 @@
 // through WebKitWebDriver and selenium-webdriver over classic WebDriver, in an Xvfb of its own.
 // All three come from Debian; no browser is ever downloaded. QUADTREE_BROWSER chooses the engine.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+    appendFileSync, closeSync, existsSync, fstatSync, mkdtempSync, openSync, readFileSync,
+    readdirSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -274,12 +277,51 @@ async function launchFirefox() {
 // The screen of WebKit's Xvfb, and so of its full screen.
 const kScreen = [1920, 1200];
 
+// What WebKit's processes say, in a file of a folder of its own: Xvfb's, WebKitWebDriver's and
+// its MiniBrowsers' output (a MiniBrowser and its web processes write where the driver does),
+// between the tests' own marks of what they asked and when. The folder goes when the tests end,
+// unless a browser went away: its error quotes the file's tail, and names the file.
+class WebKitLog {
+    constructor() {
+        this.folder = mkdtempSync(join(tmpdir(), 'quadtree-webkit-'));
+        this.path = join(this.folder, 'webkit.log');
+        // Appended to by every process, so that lines interleave whole.
+        this.fd = openSync(this.path, 'a');
+        this.keep = false;
+        process.on('exit', () => {
+            closeSync(this.fd);
+            if (!this.keep) rmSync(this.folder, { recursive: true, force: true });
+        });
+    }
+
+    // A line of the tests' own, with the time: the processes' lines carry none.
+    mark(text) {
+        appendFileSync(this.fd, `[tests ${new Date().toISOString()}] ${text}\n`);
+    }
+
+    // Where the file ends now, to read what comes after it (since()).
+    end() {
+        return fstatSync(this.fd).size;
+    }
+
+    since(offset) {
+        const bytes = readFileSync(this.path);
+        return bytes.subarray(Math.min(offset, bytes.length)).toString('utf8');
+    }
+
+    // The last `count` lines, indented, the file kept.
+    tail(count = 30) {
+        this.keep = true;
+        const lines = readFileSync(this.path, 'utf8').trimEnd().split('\n');
+        return lines.slice(-count).map((line) => `    ${line}`).join('\n');
+    }
+}
+
 // Xvfb on a display it chooses itself (-displayfd), once its socket answers.
-async function startXvfb() {
+async function startXvfb(log) {
     const xvfb = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${kScreen.join('x')}x24`,
-        '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
-    let log = '';
-    xvfb.stderr.on('data', (d) => { log += d; });
+        '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', log.fd, log.fd, 'pipe'] }));
+    xvfb.on('exit', (code, signal) => log.mark(`Xvfb ended (${signal ?? `status ${code}`})`));
     const display = await new Promise((resolve, reject) => {
         let out = '';
         xvfb.stdio[3].on('data', (d) => {
@@ -287,11 +329,20 @@ async function startXvfb() {
             if (out.includes('\n')) resolve(`:${out.trim()}`);
         });
         xvfb.on('error', (error) => reject(new Error(`Xvfb (package xvfb): ${error.message}`)));
-        xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with status ${code}: ${log}`)));
+        xvfb.on('exit', (code) => {
+            if (!out.includes('\n')) {
+                reject(new Error(`Xvfb ended with status ${code}; the end of ${log.path}:\n` +
+                    log.tail()));
+            }
+        });
     });
+    log.mark(`Xvfb on ${display}`);
     const socket = `/tmp/.X11-unix/X${display.slice(1)}`;
     for (let i = 0; !await answers(socket); i++) {
-        if (i > 300) throw new Error(`Xvfb ${display} does not answer on ${socket}: ${log}`);
+        if (i > 300) {
+            throw new Error(`Xvfb ${display} does not answer on ${socket}; the end of ` +
+                `${log.path}:\n${log.tail()}`);
+        }
         await sleep(100);
     }
     return { xvfb, display };
@@ -320,17 +371,27 @@ function freePort() {
     });
 }
 
+// What WebKitWebDriver, and so MiniBrowser and its web processes, run with. Xvfb has no GPU, and
+// WebKit's GPU painting (Skia's GPU backend, on Mesa's software OpenGL, from a painting thread of
+// its own beside the compositor's) now and then corrupts Skia's GPU resource cache: the web
+// process dies on a bounds check in it (SIGILL) and the driver deletes the session. Painted on the
+// CPU, as where there is no GPU, nothing uses that cache.
+function webKitEnvironment(display) {
+    return { ...process.env, DISPLAY: display, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
+}
+
 // WebKitWebDriver on a free port, once it answers.
-async function startWebKitDriver(display) {
+async function startWebKitDriver(display, log) {
     for (let attempt = 0; ; attempt++) {
         const port = await freePort();
+        log.mark(`WebKitWebDriver --port=${port}`);
         const driver = track(spawn(webkitDriverPath, [`--port=${port}`, '--host=local'], {
-            env: { ...process.env, DISPLAY: display },
-            stdio: ['ignore', 'ignore', 'pipe'],
+            env: webKitEnvironment(display),
+            stdio: ['ignore', log.fd, log.fd],
         }));
-        let log = '';
-        driver.stderr.on('data', (d) => { log += d; });
-        driver.on('error', (error) => { log += error.message; });
+        driver.on('error', (error) => log.mark(`WebKitWebDriver: ${error.message}`));
+        driver.on('exit', (code, signal) => log.mark(`WebKitWebDriver ended (${signal ??
+            `status ${code}`})`));
         const address = `http://127.0.0.1:${port}`;
         for (let i = 0; i < 300 && driver.exitCode === null && driver.pid !== undefined; i++) {
             try {
@@ -342,18 +403,25 @@ async function startWebKitDriver(display) {
             await sleep(100);
         }
         await stop(driver);
-        if (attempt === 2) throw new Error(`WebKitWebDriver does not answer on ${address}: ${log}`);
+        if (attempt === 2) {
+            throw new Error(`WebKitWebDriver does not answer on ${address}; the end of ` +
+                `${log.path}:\n${log.tail()}`);
+        }
     }
 }
 
+const ended = (child) => child.exitCode !== null || child.signalCode !== null;
+
 async function launchWebKit() {
     const { Builder, Origin } = await import('selenium-webdriver');
-    const { xvfb, display } = await startXvfb();
-    const { driver, address } = await startWebKitDriver(display);
+    const log = new WebKitLog();
+    const { xvfb, display } = await startXvfb(log);
+    const { driver, address } = await startWebKitDriver(display, log);
     const open = new Set();
+    let count = 0;
     return {
         engine,
-        raw: { address, display },
+        raw: { address, display, log: log.path },
         async close() {
             for (const miniBrowser of open) await miniBrowser.quit().catch(() => {});
             await stop(driver);
@@ -361,62 +429,99 @@ async function launchWebKit() {
         },
         // A page asked for touch is opened all the same, its page.can.touch false.
         async newPage(page, { viewport }) {
-            // A MiniBrowser of its own for each page, as Playwright's context is.
-            const raw = await new Builder().usingServer(address).withCapabilities({
-                browserName: 'MiniBrowser',
-                'webkitgtk:browserOptions': {
-                    binary: miniBrowserPath, args: ['--automation', '--full-screen'],
-                },
-            }).build();
-            open.add(raw);
-            // Long enough for a script that waits on the page (the tests' own bound is theirs).
-            await raw.manage().setTimeouts({ script: 10 * 60 * 1000 });
-            // MiniBrowser in full screen has no bars: its window is the viewport. The X server
-            // resizes it when it gets to it (there is no window manager): waited for.
-            const { width, height } = viewport;
-            const rect = await raw.manage().window().setRect({ x: 0, y: 0, width, height });
-            if (rect.width !== width || rect.height !== height) {
-                throw new Error(`${engine}: MiniBrowser's window cannot be ${width} x ${height}; ` +
-                    `it is ${rect.width} x ${rect.height} at the nearest (the screen is ` +
-                    `${kScreen.join(' x ')})`);
-            }
-            const end = Date.now() + kPatience;
-            let inner;
-            while ((inner = await raw.executeScript('return [innerWidth, innerHeight]'))[0] !==
-                width || inner[1] !== height) {
-                if (Date.now() > end) {
-                    throw new Error(`${engine}: a viewport of ${width} x ${height} is still ` +
-                        `${inner[0]} x ${inner[1]}`);
+            const label = `page ${++count}`;
+            log.mark(`${label}: a new MiniBrowser`);
+            const start = log.end();
+            let gone = false;
+            // An error of a command of the page, marked in the log. Once the page's browser has
+            // gone (the driver has lost the session, or has ended, or MiniBrowser said its web
+            // process crashed), the error says so (error.browserGone) with what WebKit's
+            // processes said last, the first time in full: no later command can succeed.
+            const failed = (error, what) => {
+                log.mark(`${label}: ${what} failed: ${error.name}: ` +
+                    `${error.message.split('\n')[0]}`);
+                if (!gone && (error.name === 'NoSuchSessionError' || ended(driver) ||
+                    /WebProcess CRASHED/.test(log.since(start)))) {
+                    gone = true;
+                    error.message = `${error.message || error.name}; ${label}'s browser went ` +
+                        `away while ${what}; the end of ${log.path}:\n${log.tail()}`;
+                } else if (gone) {
+                    error.message = `${error.message || error.name}; ${label}'s browser had ` +
+                        `gone away (see ${log.path})`;
                 }
-                await sleep(100);
-            }
+                error.browserGone = gone;
+                return error;
+            };
+            const command = async (what, act) => {
+                try {
+                    return await act();
+                } catch (error) {
+                    throw failed(error, what);
+                }
+            };
+            // A MiniBrowser of its own for each page, as Playwright's context is.
+            const raw = await command('starting', () => new Builder().usingServer(address)
+                .withCapabilities({
+                    browserName: 'MiniBrowser',
+                    'webkitgtk:browserOptions': {
+                        binary: miniBrowserPath, args: ['--automation', '--full-screen'],
+                    },
+                }).build());
+            open.add(raw);
+            log.mark(`${label}: session ${(await raw.getSession()).getId()}`);
+            await command('setting its window', async () => {
+                // Long enough for a script that waits on the page (the tests' own bound is
+                // theirs).
+                await raw.manage().setTimeouts({ script: 10 * 60 * 1000 });
+                // MiniBrowser in full screen has no bars: its window is the viewport. The X
+                // server resizes it when it gets to it (there is no window manager): waited for.
+                const { width, height } = viewport;
+                const rect = await raw.manage().window().setRect({ x: 0, y: 0, width, height });
+                if (rect.width !== width || rect.height !== height) {
+                    throw new Error(`${engine}: MiniBrowser's window cannot be ${width} x ` +
+                        `${height}; it is ${rect.width} x ${rect.height} at the nearest (the ` +
+                        `screen is ${kScreen.join(' x ')})`);
+                }
+                const end = Date.now() + kPatience;
+                let inner;
+                while ((inner = await raw.executeScript('return [innerWidth, innerHeight]'))[0] !==
+                    width || inner[1] !== height) {
+                    if (Date.now() > end) {
+                        throw new Error(`${engine}: a viewport of ${width} x ${height} is still ` +
+                            `${inner[0]} x ${inner[1]}`);
+                    }
+                    await sleep(100);
+                }
+            });
             page.fileHow = 'the file\'s path typed into the chooser (WebDriver Element Send Keys)';
             const actions = () => raw.actions({ async: true });
             return {
                 raw,
-                run: (source) => raw.executeScript(`return ${source};`),
-                goto: (url) => raw.get(url),
-                async press(key) {
+                run: (source) => command('running a script',
+                    () => raw.executeScript(`return ${source};`)),
+                goto: (url) => command(`going to ${url}`, () => raw.get(url)),
+                press: (key) => command(`pressing ${key}`, () => {
                     const keys = webDriverKeys(key);
                     let a = actions();
                     for (const k of keys) a = a.keyDown(k);
                     for (const k of keys.reverse()) a = a.keyUp(k);
-                    await a.perform();
-                },
-                click: (x, y) => actions()
+                    return a.perform();
+                }),
+                click: (x, y) => command(`clicking at ${x}, ${y}`, () => actions()
                     .move({ x: whole(x), y: whole(y), origin: Origin.VIEWPORT })
-                    .press().release().perform(),
+                    .press().release().perform()),
                 tap: () => {
                     throw new Error(whyNot('touch'));
                 },
-                async setFile(selector, name, bytes) {
+                setFile: (selector, name, bytes) => command(`choosing ${name}`, async () => {
                     const path = join(uploadFolder(), name);
                     writeFileSync(path, bytes);
                     await (await raw.findElement({ css: selector })).sendKeys(path);
-                },
-                async close() {
+                }),
+                close() {
                     open.delete(raw);
-                    await raw.quit();
+                    log.mark(`${label}: closed`);
+                    return command('closing', () => raw.quit());
                 },
             };
         },

@@ -172,6 +172,8 @@ export async function waitInPage(page, predicate, arg, describe, what, more = nu
             if (await page.evaluate(predicate, arg)) return;
             failure = null;
         } catch (error) {
+            // A browser gone away answers nothing again: said at once, with why.
+            if (error.browserGone) throw error;
             failure = error; // a page being replaced, say: asked again
         }
         if (Date.now() > end) break;
