@@ -5,6 +5,7 @@
 #include "Patience.h"
 #include "Picture.h"
 #include "QuadModel.h"
+#include "TempDir.h"
 #include "XHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// quadtree-web-model: what the test model (tests/support/QuadModel) expects of the page, for its
-// browser tests, and the pictures those tests open.
+// quadtree-web-model, a tool of the tests (not of the program): what the test model
+// (tests/support/QuadModel) expects of the page, for its browser tests, and the pictures those
+// tests open.
 //
 //   quadtree-web-model expect PICTURE FOLDER STEP...
 //       Reads PICTURE with the program's reader and runs the steps on the model: `q` and `2`

@@ -1,5 +1,5 @@
-// End-to-end harness: starts Xvfb and the program, captures the program's output, and reads and
-// drives its window through Xlib and XTest.
+// The program driven in a private Xvfb: starts Xvfb and the program, captures the program's output,
+// and reads and drives its window through Xlib and XTest.
 #include "XHarness.h"
 
 #include <X11/XKBlib.h>

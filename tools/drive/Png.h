@@ -1,6 +1,6 @@
 // Writes a picture as a PNG file (8-bit RGB), for screenshots of the window.
-#ifndef TESTS_PNG_H
-#define TESTS_PNG_H
+#ifndef DRIVE_PNG_H
+#define DRIVE_PNG_H
 
 #include "Picture.h"
 

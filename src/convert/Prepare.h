@@ -2,8 +2,8 @@
 // shown as it is; a PNG, JPEG, GIF, TGA or PNM picture through a 24-bit BMP copy (decoded with
 // stb_image, transparency laid on white) in a new folder under $TMPDIR; anything else gets one
 // line saying why it cannot be shown.
-#ifndef TOOLS_PREPARE_H
-#define TOOLS_PREPARE_H
+#ifndef CONVERT_PREPARE_H
+#define CONVERT_PREPARE_H
 
 #include <string>
 

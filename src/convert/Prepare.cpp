@@ -5,8 +5,8 @@
 // decision. The demo's quadtree-prepare and the page in the browser both go through it.
 #include "Prepare.h"
 
+#include "BmpCopy.h"
 #include "BmpReader.h"
-#include "BmpWriter.h"
 
 #include "stb_image.h"
 
@@ -15,7 +15,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -102,30 +101,6 @@ std::string SystemReason(int error) {
     std::string why = strerror(error);
     if (!why.empty()) why[0] = char(tolower(static_cast<unsigned char>(why[0])));
     return why;
-}
-
-// Channel c of a pixel of `channels` (grey, grey and alpha, RGB or RGBA), composed onto white.
-unsigned char OnWhite(const unsigned char* in, int channels, int c) {
-    unsigned v = channels <= 2 ? in[0] : in[c];
-    if (channels % 2 == 1) return static_cast<unsigned char>(v);
-    unsigned a = in[channels - 1];
-    return static_cast<unsigned char>((v * a + 255 * (255 - a) + 127) / 255);
-}
-
-// Writes the decoded picture (rows top to bottom) as a 24-bit BMP.
-bool WriteBmp24(const std::string& path, const unsigned char* pixels, int w, int h, int channels) {
-    BmpFile f;
-    f.width = w;
-    f.height = h;
-    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-    return WriteRows(path, f, stride, [&](int y, unsigned char* row) {
-        // The file's rows go bottom to top, in blue, green, red order.
-        const unsigned char* in = pixels + size_t(h - 1 - y) * size_t(w) * size_t(channels);
-        memset(row, 0, stride);
-        for (int x = 0; x < w; x++, in += channels)
-            for (int c = 0; c < 3; c++)
-                row[3 * x + 2 - c] = OnWhite(in, channels, c);
-    });
 }
 
 // How large a picture of each kind stb_image decodes, the bound on what the demo converts.

@@ -1,10 +1,11 @@
-// End-to-end harness: a private Xvfb, the real program run under it with its output captured,
-// and Xlib/XTest access to its window (find by title, geometry, exact pixels, keys).
-#ifndef TESTS_XHARNESS_H
-#define TESTS_XHARNESS_H
+// The program driven in a private Xvfb: the server, the real program run under it with its output
+// captured, and Xlib/XTest access to its window (find by title, geometry, exact pixels, keys).
+// quadtree-drive shows the demo with it where there is no display; the end-to-end tests test
+// the program with it.
+#ifndef DRIVE_XHARNESS_H
+#define DRIVE_XHARNESS_H
 
 #include "Picture.h"
-#include "TempDir.h"
 
 #include <sys/types.h>
 
