@@ -15,16 +15,17 @@ export { engine, kPatience, launch, whyNot } from './engines.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const webFolder = process.env.QUADTREE_WEB_DIR ?? join(root, 'build-web');
-export const modelTool =
-    process.env.QUADTREE_WEB_MODEL ?? join(root, 'build', 'quadtree-web-model');
-export const prepareTool = process.env.QUADTREE_PREPARE ?? join(root, 'build', 'quadtree-prepare');
+// Built by scripts/test-web in a folder of its own.
+const toolFolder = join(root, 'build-test-web');
+export const modelTool = process.env.QUADTREE_WEB_MODEL ?? join(toolFolder, 'quadtree-web-model');
+export const prepareTool = process.env.QUADTREE_PREPARE ?? join(toolFolder, 'quadtree-prepare');
 export const samples = join(root, 'samples');
 
 const kNeeded = [
     [join(webFolder, 'index.html'), 'the page, built by scripts/build-web'],
     [join(webFolder, 'quadtree.html'), 'the one-file page, built by scripts/build-web'],
-    [modelTool, 'the model tool, built in build/'],
-    [prepareTool, 'the demo\'s quadtree-prepare, built in build/'],
+    [modelTool, 'the model tool, built by scripts/test-web'],
+    [prepareTool, 'the demo\'s quadtree-prepare, built by scripts/test-web'],
     ...engineFiles,
 ];
 for (const [path, what] of kNeeded) {
