@@ -3,8 +3,10 @@
 // regions anywhere in the picture, whole trees with their frames and diagrams, trees under other
 // shares and divisors, and the commands that the keys run, in sequence, with all their outputs.
 #include "Commands.h"
+#include "Explain.h"
 #include "Fixtures.h"
 #include "ImageClassNEW.h"
+#include "Lab.h"
 #include "Picture.h"
 #include "PixelClasses.h"
 #include "QuadModel.h"
@@ -223,6 +225,45 @@ TEST(Differential, PyramidBuildsTheRulesTree) {
                     << rule << ", region " << q[0] << "," << q[1] << "-" << q[2] << "," << q[3];
             }
         }
+}
+
+// The rule lab's trees, made from counts gathered once, are the model's under every rule of the
+// lab's range the picture admits: the share's and the divisor's bounds among them. The program's
+// own tree and listing are the same before and after.
+TEST(Differential, LabTreesAreTheModelsAtEveryRule) {
+    const ModelRule rules[] = {{95, 8}, {50, 8},  {100, 8}, {50, 1},  {100, 64},
+                               {67, 3}, {80, 64}, {95, 2},  {51, 17}, {99, 40}};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 60; round++) {
+        int w = 1 + int(rng() % (round % 3 == 0 ? 600 : 140)), h = 1 + int(rng() % 90);
+        Picture p = RandomPicture(rng, w, h, round % 2 == 0 ? 95 : 60);
+        App app(p);
+        Demo model(p);
+        Captured printed;
+        ASSERT_EQ(RunKey('q'), kKeyRedisplay);
+        model.PressQ();
+        ASSERT_TRUE(GatherLabCounts());
+        for (const ModelRule& r : rules) {
+            const std::string at = std::to_string(w) + " x " + std::to_string(h) + ", " +
+                                   std::to_string(r.sharePercent) + " %, width / " +
+                                   std::to_string(r.divisor);
+            std::string why;
+            quadTree* lab = MakeLabTree(Rule{r.sharePercent, r.divisor}, &why);
+            if (r.divisor != 8 && w < 2 * r.divisor) {
+                ASSERT_EQ(lab, nullptr) << at;
+                continue;
+            }
+            ASSERT_NE(lab, nullptr) << at << ": " << why;
+            // Gathered after a q, the counts are those of the framed picture, as a second q's.
+            std::unique_ptr<QuadNode> expected = BuildTree(model.picture, r);
+            ASSERT_EQ(Regions(lab->root), Regions(expected.get())) << at;
+            ASSERT_EQ(ListingOf(lab), Listing(expected.get())) << at;
+        }
+        ASSERT_EQ(RunKey('q'), kKeyRedisplay);
+        model.PressQ();
+        ASSERT_EQ(printed.out.str(), model.printed);
+        ASSERT_EQ(Difference(model.picture, PictureOf(w, h, Image->GetImagePtr())), "");
+    }
 }
 
 // Whole trees, of pictures of every shape from one pixel to wider than the canvas: the listing,

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Explain.h"
 #include "Fixtures.h"
+#include "Lab.h"
 #include "QuadModel.h"
 #include "Quadtree.h"
 #include "SoftwareWindow.h"
@@ -192,6 +193,79 @@ TEST(Commands, KeysWithNoPictureDoNothing) {
         ASSERT_EQ((std::vector<unsigned char>(&rgba[i], &rgba[i] + 4)),
                   (std::vector<unsigned char>{0, 0, 255, 255}))
             << "pixel " << i / 4;
+}
+
+// What the lab cannot try, each refused in words: a share or a divisor outside the lab's range,
+// and a divisor finer than the picture allows, where the program's own always works.
+TEST(Lab, RefusesWhatCannotBeTried) {
+    struct Case {
+        int width, share, divisor;
+        const char* refusal; // a part of the words, or "" when the rule is tried
+    } const cases[] = {
+        {64, 49, 8, "the share is a whole percent from 50 to 100"},
+        {64, 101, 8, "from 50 to 100"},
+        {64, 50, 8, ""},
+        {64, 100, 8, ""},
+        {64, 95, 0, "the divisor is a whole number from 1 to 64"},
+        {64, 95, 65, "from 1 to 64"},
+        {128, 95, 64, ""},
+        {127, 95, 64,
+         "a picture 127 pixels wide cannot be split into regions of 1/64 of its "
+         "width: that needs a picture at least 128 pixels wide"},
+        {20, 95, 10, ""},
+        {19, 95, 10, "at least 20 pixels wide"},
+        {3, 95, 8, ""},
+        {1, 95, 1, "at least 2 pixels wide"},
+    };
+    for (const Case& c : cases) {
+        App app(Picture(c.width, 5));
+        ASSERT_TRUE(GatherLabCounts());
+        std::string why;
+        quadTree* lab = MakeLabTree(Rule{c.share, c.divisor}, &why);
+        const std::string at = std::to_string(c.width) + " wide, " + std::to_string(c.share) +
+                               " %, width / " + std::to_string(c.divisor);
+        EXPECT_EQ(lab == nullptr, *c.refusal != '\0') << at << ": " << why;
+        EXPECT_NE(why.find(c.refusal), std::string::npos) << at << ": " << why;
+        EXPECT_EQ(why, LabRefusal(Rule{c.share, c.divisor})) << at;
+    }
+    CloseApplication();
+    std::string why;
+    EXPECT_EQ(MakeLabTree(Rule(), &why), nullptr);
+    EXPECT_EQ(why, "no picture is open");
+}
+
+// Counts gathered before q are of the picture as it opened: the frames q draws into it
+// afterwards change the program's next tree, not the lab's. The numbers beside the listing count
+// its regions, and its leaves by status.
+TEST(Lab, KeepsThePictureAsGathered) {
+    Picture p(64, 64, kWhite);
+    p.Fill(0, 0, 32, 32, kRed);
+    p.Fill(32, 32, 40, 40, kBlue);
+    App app(p);
+    ASSERT_TRUE(GatherLabCounts());
+    Captured printed;
+    ASSERT_EQ(RunKey('q'), kKeyRedisplay);
+    std::string why;
+    quadTree* lab = MakeLabTree(Rule(), &why);
+    ASSERT_NE(lab, nullptr) << why;
+    EXPECT_EQ(ListingOf(lab), Listing(BuildTree(p).get()));
+    EXPECT_EQ(ListingOf(lab), printed.out.str());
+    const TreeTally t = Tally(lab->root);
+    // The root, its quadrants, the upper-right one's four, and the four of the one of those that
+    // holds the blue block.
+    EXPECT_EQ(t.regions, 13);
+    EXPECT_EQ(t.leaves[RED], 1);
+    EXPECT_EQ(t.leaves[WHITE], 8);
+    EXPECT_EQ(t.leaves[BLUE], 1);
+    EXPECT_EQ(t.leaves[GREEN] + t.leaves[GRAY], 0);
+    const std::string json = TreeJson(lab);
+    EXPECT_NE(json.find("\"regions\":13,\"leaves\":{\"RED\":1,\"GREEN\":0,\"BLUE\":1,\"GRAY\":0,"
+                        "\"WHITE\":8}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"nodes\":[[0,0,64,64,\"GRAY\",0],[0,0,32,32,\"RED\",1]"),
+              std::string::npos)
+        << json;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // them.
 #include "Commands.h"
 
+#include "Lab.h"
+
 #include <new>
 
 ImageClass* Image = nullptr;
@@ -39,6 +41,7 @@ bool UsePicture(ImageClass* picture) {
 }
 
 void CloseApplication() {
+    CloseLab();
     delete QT;
     for (ImageClass* image : {Image, NovaImagem})
         if (image != nullptr) {

@@ -3,6 +3,8 @@
 // decision is the tree's own, said with its rule's numbers.
 #include "Explain.h"
 
+#include "Lab.h"
+
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -38,11 +40,15 @@ std::string Percent(uint64_t count, uint64_t area) {
     return s;
 }
 
-// The status's printed name without its padding: "RED".
-std::string NameOf(nodoQuad* n) {
-    std::string name = n->getStringStatus();
+// A status's printed name without its padding: "RED".
+std::string StatusName(int status) {
+    std::string name = nodoQuad::strStatus[status];
     name.erase(name.find_last_not_of(' ') + 1);
     return name;
+}
+
+std::string NameOf(nodoQuad* n) {
+    return StatusName(n->getStatus());
 }
 
 // The name of the status's class: "red".
@@ -162,6 +168,37 @@ std::string RegionsJson(const std::vector<RegionExplained>& chain) {
                 ",\"decision\":" + Quoted(r.decision) + "}";
     }
     return json + "]";
+}
+
+std::string ListingOf(quadTree* tree) {
+    std::string listing;
+    if (tree == nullptr) return listing;
+    Walk(tree->root, [&](nodoQuad* n, int depth, int, int) {
+        listing += std::string(size_t(depth), '-') + n->getStringStatus() + "\n";
+    });
+    return listing;
+}
+
+std::string TreeJson(quadTree* tree) {
+    const TreeTally tally = Tally(tree == nullptr ? nullptr : tree->root);
+    std::string json = "{\"regions\":" + std::to_string(tally.regions) + ",\"leaves\":{";
+    for (int status = 0; status < 5; status++)
+        json += (status > 0 ? "," : "") + Quoted(StatusName(status)) + ":" +
+                std::to_string(tally.leaves[status]);
+    // The listing's only characters to escape are its line ends.
+    std::string listing;
+    for (char c : ListingOf(tree))
+        listing += c == '\n' ? std::string("\\n") : std::string(1, c);
+    json += "},\"listing\":" + Quoted(listing) + ",\"nodes\":[";
+    bool first = true;
+    if (tree != nullptr)
+        Walk(tree->root, [&](nodoQuad* n, int depth, int, int) {
+            json += (first ? "[" : ",[") + std::to_string(n->x1) + "," + std::to_string(n->y1) +
+                    "," + std::to_string(n->x2) + "," + std::to_string(n->y2) + "," +
+                    Quoted(NameOf(n)) + "," + std::to_string(depth) + "]";
+            first = false;
+        });
+    return json + "]}";
 }
 
 std::string RegionsCsv(quadTree* tree) {

@@ -30,6 +30,14 @@ std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line);
 // A chain of regions as a JSON array of objects, for the page.
 std::string RegionsJson(const std::vector<RegionExplained>& chain);
 
+// The listing of `tree`, as the program prints it: a line a region, in pre-order, its depth in
+// hyphens before its status's printed name.
+std::string ListingOf(quadTree* tree);
+
+// The whole of `tree` for the page, as JSON: its count of regions, of leaves of each status, its
+// listing, and its regions in the listing's order, each [x1, y1, x2, y2, "STATUS", depth].
+std::string TreeJson(quadTree* tree);
+
 // Every region in the listing's order, one CSV line each: depth, rectangle, status and the
 // shares of white, red, green, blue and unclassed pixels in percent; a header line first.
 std::string RegionsCsv(quadTree* tree);

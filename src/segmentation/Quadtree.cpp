@@ -123,16 +123,6 @@ Decision quadTree::Decide(const nodoQuad* node) const {
 // ---- The count pyramid ----
 namespace {
 
-// How many times the subdivision can halve a region `width` pixels wide before its quadrants
-// are too narrow.
-int Depth(int width, int narrowest) {
-    if (!Splits(GRAY, width)) return 0;
-    int deepest = 0;
-    for (int half : {width / 2, width - width / 2})
-        if (!TooNarrow(half, narrowest)) deepest = std::max(deepest, 1 + Depth(half, narrowest));
-    return deepest;
-}
-
 // The 2^depth + 1 bounds of [a, b) halved `depth` times, as the subdivision halves it: the
 // regions of level L are the ranges between every 2^(depth - L)-th bound.
 std::vector<int> Halve(int a, int b, int depth) {
@@ -145,60 +135,6 @@ std::vector<int> Halve(int a, int b, int depth) {
             bounds[i + step / 2] = Middle(bounds[i], bounds[i + step]);
     return bounds;
 }
-
-// The class counts of every region the subdivision of one region can make, from one pass over
-// its pixels in memory order. The quadrants of a region tile it exactly, so the finest grid of
-// the deepest level holds everything: a region's counts are the sum of its grid cells, and
-// each level's table is the sum of the next one's blocks of four.
-struct CountPyramid {
-    int depth;
-    std::vector<int> xs, ys;                     // the finest grid's bounds
-    std::vector<std::vector<ClassCounts>> level; // level L: 2^L x 2^L cells, row by row
-
-    CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth_)
-        : depth(depth_), xs(Halve(x1, x2, depth_)), ys(Halve(y1, y2, depth_)),
-          level(size_t(depth_) + 1) {
-        CountCells(source);
-        for (int l = depth - 1; l >= 0; l--)
-            SumLevel(l);
-    }
-
-    // The finest grid, row by row and each row's cells left to right.
-    void CountCells(ImageClass* source) {
-        const size_t n = size_t(1) << depth;
-        const unsigned char* end = source->PixelAt(0, source->SizeY());
-        std::vector<ClassCounts>& cells = level[size_t(depth)];
-        cells.resize(n * n);
-        for (size_t j = 0; j < n; j++)
-            for (int y = ys[j]; y < ys[j + 1]; y++)
-                for (size_t i = 0; i < n; i++)
-                    if (xs[i] < xs[i + 1])
-                        CountClasses(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]),
-                                     cells[j * n + i], end);
-    }
-
-    // Level `l` from level l + 1: each cell the sum of its four quadrants.
-    void SumLevel(int l) {
-        const size_t m = size_t(1) << l;
-        const std::vector<ClassCounts>& finer = level[size_t(l) + 1];
-        std::vector<ClassCounts>& cells = level[size_t(l)];
-        cells.resize(m * m);
-        for (size_t j = 0; j < m; j++)
-            for (size_t i = 0; i < m; i++)
-                for (const int* half : kQuadrantHalf)
-                    cells[j * m + i] +=
-                        finer[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
-    }
-
-    // The region of level `l` at column `i` and row `j` of that level's table.
-    int X1(int l, int i) const { return xs[size_t(i) << (depth - l)]; }
-    int X2(int l, int i) const { return xs[size_t(i + 1) << (depth - l)]; }
-    int Y1(int l, int j) const { return ys[size_t(j) << (depth - l)]; }
-    int Y2(int l, int j) const { return ys[size_t(j + 1) << (depth - l)]; }
-    const ClassCounts& Counts(int l, int i, int j) const {
-        return level[size_t(l)][(size_t(j) << l) + size_t(i)];
-    }
-};
 
 // The node of the region at (`i`, `j`) of level `l` and its subtree, by the rule.
 nodoQuad* Build(const CountPyramid& p, int l, int i, int j, const Rule& rule, int narrowest) {
@@ -217,19 +153,72 @@ nodoQuad* Build(const CountPyramid& p, int l, int i, int j, const Rule& rule, in
 
 } // namespace
 
+int SubdivisionDepth(int width, int narrowest) {
+    if (!Splits(GRAY, width)) return 0;
+    int deepest = 0;
+    for (int half : {width / 2, width - width / 2})
+        if (!TooNarrow(half, narrowest))
+            deepest = std::max(deepest, 1 + SubdivisionDepth(half, narrowest));
+    return deepest;
+}
+
+CountPyramid::CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth_)
+    : depth(depth_), xs(Halve(x1, x2, depth_)), ys(Halve(y1, y2, depth_)),
+      level(size_t(depth_) + 1) {
+    CountCells(source);
+    for (int l = depth - 1; l >= 0; l--)
+        SumLevel(l);
+}
+
+void CountPyramid::CountCells(ImageClass* source) {
+    const size_t n = size_t(1) << depth;
+    const unsigned char* end = source->PixelAt(0, source->SizeY());
+    std::vector<ClassCounts>& cells = level[size_t(depth)];
+    cells.resize(n * n);
+    for (size_t j = 0; j < n; j++)
+        for (int y = ys[j]; y < ys[j + 1]; y++)
+            for (size_t i = 0; i < n; i++)
+                if (xs[i] < xs[i + 1])
+                    CountClasses(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]),
+                                 cells[j * n + i], end);
+}
+
+void CountPyramid::SumLevel(int l) {
+    const size_t m = size_t(1) << l;
+    const std::vector<ClassCounts>& finer = level[size_t(l) + 1];
+    std::vector<ClassCounts>& cells = level[size_t(l)];
+    cells.resize(m * m);
+    for (size_t j = 0; j < m; j++)
+        for (size_t i = 0; i < m; i++)
+            for (const int* half : kQuadrantHalf)
+                cells[j * m + i] +=
+                    finer[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
+}
+
+nodoQuad* TreeOfCounts(const CountPyramid& counts, const Rule& rule, int pictureWidth) {
+    const int narrowest = rule.Narrowest(pictureWidth);
+    if (TooNarrow(counts.X2(0, 0) - counts.X1(0, 0), narrowest)) return nullptr;
+    return Build(counts, 0, 0, 0, rule, narrowest);
+}
+
 // The same tree from one pass over the region's pixels in memory order, through the count
 // pyramid.
 nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
     const int narrowest = rule.Narrowest(source->SizeX());
     if (TooNarrow(x2 - x1, narrowest)) return nullptr;
-    CountPyramid counts(source, x1, y1, x2, y2, Depth(x2 - x1, narrowest));
-    return Build(counts, 0, 0, 0, rule, narrowest);
+    CountPyramid counts(source, x1, y1, x2, y2, SubdivisionDepth(x2 - x1, narrowest));
+    return TreeOfCounts(counts, rule, source->SizeX());
 }
 
 // ---- The tree: its nodes, frames, listing and diagram ----
 quadTree::quadTree(ImageClass* source_, ImageClass* diagram_, Rule rule_)
     : root(nullptr), source(source_), diagram(diagram_), rule(rule_) {
     root = criaQuadtree(0, 0, source->SizeX(), source->SizeY());
+}
+
+quadTree::quadTree(ImageClass* source_, const CountPyramid& counts, Rule rule_)
+    : root(nullptr), source(source_), diagram(nullptr), rule(rule_) {
+    root = TreeOfCounts(counts, rule, source->SizeX());
 }
 
 quadTree::~quadTree() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The levels of the tree the diagram draws: the root and the three below it.
 const int kLevelsDrawn = 4;
@@ -48,6 +49,41 @@ enum Decision {
     kSplitIntoFour,        // split into its four quadrants
 };
 
+// The class counts of every region the subdivision of one region can make, down to `depth`
+// levels, from one pass over its pixels in memory order. The quadrants of a region tile it
+// exactly, so the finest grid of the deepest level holds everything: a region's counts are the
+// sum of its grid cells, and each level's table is the sum of the next one's blocks of four.
+// Kept, the counts give the tree of any rule that subdivides no deeper, without the pixels.
+class CountPyramid {
+public:
+    int depth;
+    std::vector<int> xs, ys;                     // the finest grid's bounds
+    std::vector<std::vector<ClassCounts>> level; // level L: 2^L x 2^L cells, row by row
+
+    CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth);
+
+    // The region of level `l` at column `i` and row `j` of that level's table.
+    int X1(int l, int i) const { return xs[size_t(i) << (depth - l)]; }
+    int X2(int l, int i) const { return xs[size_t(i + 1) << (depth - l)]; }
+    int Y1(int l, int j) const { return ys[size_t(j) << (depth - l)]; }
+    int Y2(int l, int j) const { return ys[size_t(j + 1) << (depth - l)]; }
+    const ClassCounts& Counts(int l, int i, int j) const {
+        return level[size_t(l)][(size_t(j) << l) + size_t(i)];
+    }
+
+private:
+    void CountCells(ImageClass* source); // the finest grid, row by row
+    void SumLevel(int l);                // level l from level l + 1
+};
+
+// How many times the subdivision can halve a region `width` pixels wide before its quadrants
+// are narrower than `narrowest`.
+int SubdivisionDepth(int width, int narrowest);
+
+// The tree of the pyramid's region by `rule`, in a picture `pictureWidth` pixels wide: the tree
+// quadTree builds from the pixels, provided the pyramid is as deep as the rule subdivides.
+nodoQuad* TreeOfCounts(const CountPyramid& counts, const Rule& rule, int pictureWidth);
+
 class quadTree {
 public:
     nodoQuad* root;
@@ -57,6 +93,9 @@ public:
 
     // Builds the whole tree of `source` by `rule`.
     quadTree(ImageClass* source, ImageClass* diagram, Rule rule = Rule());
+    // The tree of `source` by `rule` from its kept counts, which are of the whole picture; it
+    // has no diagram.
+    quadTree(ImageClass* source, const CountPyramid& counts, Rule rule);
     // Gives the nodes back, so that replacing the tree on every `q` costs no memory.
     ~quadTree();
     quadTree(const quadTree&) = delete;
