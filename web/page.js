@@ -1,6 +1,7 @@
 // The page: the program's window on a canvas of the native window's size, its keys (typed, or
-// pressed as buttons on a touch screen), the listing as standard output carries it, and the
-// explanation of the tree, point by point or line by line. The program itself runs in a worker
+// pressed as buttons on a touch screen), the listing as standard output carries it, the
+// explanation of the tree, point by point or line by line, and the rule lab, the tree of another
+// share and divisor drawn on a canvas of its own. The program itself runs in a worker
 // (worker.js); this script only shows what it draws and says, and says what failed when anything
 // does.
 'use strict';
@@ -32,6 +33,19 @@ const chain = document.getElementById('chain');
 const why = document.getElementById('why');
 const csvButton = document.getElementById('csv');
 const keyButtons = [...document.querySelectorAll('#keys button')];
+const lab = {
+    section: document.getElementById('lab'),
+    canvas: document.getElementById('lab-canvas'),
+    share: document.getElementById('share'),
+    divisor: document.getElementById('divisor'),
+    shareValue: document.getElementById('share-value'),
+    divisorValue: document.getElementById('divisor-value'),
+    note: document.getElementById('lab-note'),
+    numbers: document.querySelector('#lab-numbers tbody'),
+    listing: document.getElementById('lab-listing'),
+};
+const kLabSide = 512;          // the lab's canvas at most, a side, before the page scales it
+const kFrameGrey = '#646464';  // the program's frames, (100, 100, 100)
 
 const state = {
     picture: null,      // {name, again()} of the picture shown: again() reads its bytes anew
@@ -49,6 +63,10 @@ const state = {
     region: null,       // the region outlined on the overlay, and its diagram square
     square: null,
     csvAddress: null,   // the last CSV's blob address, given back when the next is made
+    lab: null,          // the lab's picture: {width, height, copy (a canvas)}, once counted
+    labRule: [95, 8],   // the share and divisor of the lab's tree shown: the last that worked
+    labWanted: null,    // the share and divisor asked for while the lab was busy
+    labBusy: false,
 };
 
 // ---- What the page says ----
@@ -127,7 +145,7 @@ function startWorker() {
 const kDoing = {
     start: 'start', open: 'opening the picture', key: 'running the key', render: 'drawing the window',
     explain: 'explaining the point', explainLine: 'explaining the line', csv: 'writing the CSV',
-    message: 'answering',
+    labOpen: 'counting the picture for the lab', lab: 'making the lab\'s tree', message: 'answering',
 };
 
 // The program has failed: it ends, as the native program ends with status 1, and says why. It
@@ -203,7 +221,8 @@ function endProgram(text) {
 
 // No picture is shown: the page says why, and holds nothing of the one before.
 function showNothing(text) {
-    state.size = state.picture = null;
+    state.size = state.picture = state.lab = null;
+    lab.section.hidden = true;
     state.tree = false;
     canvas.hidden = overlay.hidden = true;
     resetExplanation();
@@ -222,6 +241,8 @@ async function open(name, bytes, again) {
     updateControls();
     const opened = await ask({ type: 'open', name, bytes }, 'opened');
     state.opening = false;
+    state.lab = null;
+    lab.section.hidden = true;
     state.tree = false;
     resetExplanation();
     if (!opened) return false; // the program failed, and has said so
@@ -241,11 +262,16 @@ async function open(name, bytes, again) {
     state.windowed = document.fullscreenElement ? state.size.slice() : null;
     state.pictureHeight = opened.height - 430;
     canvas.hidden = overlay.hidden = false;
+    // The window first; then, asked in the same task, before any key can be, the lab's counts
+    // of the picture as it opened.
+    const drawn = draw();
+    const labOpening = ask({ type: 'labOpen' }, 'labOpened');
     updateControls();
-    await draw();
+    await drawn;
     if (state.failed) return false;
     say(`${name}: ${opened.width} × ${opened.height} window. Click it and press q.`);
     canvas.focus();
+    labOpened(await labOpening);
     return true;
 }
 
@@ -351,6 +377,7 @@ async function runKey(code) {
         updateControls();
         resetExplanation();
         markListing();
+        labAsk(); // the program's numbers beside the lab's are of this tree now
         say('Click or tap a point of the picture, or choose a line of the listing, to see why ' +
             'its regions are what they are.');
     }
@@ -541,6 +568,115 @@ canvas.addEventListener('click', (event) => {
     if (y < 0 || y >= state.pictureHeight || column < 0) return;
     explainWith({ type: 'explain', x: column, y });
 });
+
+// ---- The rule lab ----
+
+// The lab's picture, counted when it opened: its copy, scaled down to at most kLabSide pixels a
+// side by the program, drawn at a whole number of canvas pixels a pixel when it is smaller.
+function labOpened(reply) {
+    if (!reply || !reply.ok) return;
+    const { width, height, copy } = reply;
+    const canvasOfCopy = document.createElement('canvas');
+    canvasOfCopy.width = copy.width;
+    canvasOfCopy.height = copy.height;
+    canvasOfCopy.getContext('2d').putImageData(
+        new ImageData(new Uint8ClampedArray(copy.pixels), copy.width, copy.height), 0, 0);
+    const zoom = Math.max(1, Math.floor(kLabSide / Math.max(copy.width, copy.height)));
+    lab.canvas.width = copy.width * zoom;
+    lab.canvas.height = copy.height * zoom;
+    state.lab = { width, height, copy: canvasOfCopy, shown: false };
+    // The program's rule works on any picture: the one to fall back on until another has.
+    state.labRule = [95, 8];
+    lab.note.textContent = '';
+    lab.section.hidden = false;
+    labAsk();
+}
+
+// The tree of the sliders' rule, asked for as they move: while the program makes one, only the
+// last rule asked for waits, so the lab follows a slider without falling behind.
+function labAsk() {
+    if (!state.lab) return;
+    state.labWanted = [lab.share.valueAsNumber, lab.divisor.valueAsNumber];
+    if (!state.labBusy) labRun();
+}
+
+async function labRun() {
+    state.labBusy = true;
+    while (state.labWanted && state.lab) {
+        const [share, divisor] = state.labWanted;
+        state.labWanted = null;
+        const reply = await ask({ type: 'lab', share, divisor }, 'lab');
+        if (!reply || !state.lab) break; // the program failed, or another picture is opening
+        // A rule refused while the slider has moved on is not the rule asked for any more.
+        if (reply.refused && state.labWanted) continue;
+        if (reply.refused) {
+            // The lab keeps the last rule that worked, and says why this one cannot be tried;
+            // a picture just opened gets the tree of that rule.
+            [lab.share.value, lab.divisor.value] = state.labRule;
+            showLabRule();
+            lab.note.textContent = `${share} % and 1/${divisor}: ${reply.refused}.`;
+            if (!state.lab.shown) state.labWanted = state.labRule.slice();
+            continue;
+        }
+        state.labRule = [share, divisor];
+        state.lab.shown = true;
+        drawLab(reply);
+    }
+    state.labBusy = false;
+}
+
+function showLabRule() {
+    lab.shareValue.textContent = `${lab.share.value} %`;
+    lab.divisorValue.textContent = lab.divisor.value;
+}
+
+function drawLab({ lab: tree, program }) {
+    const [share, divisor] = state.labRule;
+    lab.section.dataset.share = share;
+    lab.section.dataset.divisor = divisor;
+    showLabRule();
+    const { width, height, copy } = state.lab;
+    const g = lab.canvas.getContext('2d');
+    g.imageSmoothingEnabled = false;
+    g.drawImage(copy, 0, 0, lab.canvas.width, lab.canvas.height);
+    // Every region's frame, as the program frames its tree, its row 0 at the bottom.
+    const fx = lab.canvas.width / width;
+    const fy = lab.canvas.height / height;
+    g.strokeStyle = kFrameGrey;
+    g.lineWidth = 1;
+    g.beginPath();
+    for (const [x1, y1, x2, y2] of tree.nodes) {
+        g.rect(Math.round(x1 * fx) + 0.5, Math.round((height - y2) * fy) + 0.5,
+            Math.max(0, Math.round(x2 * fx) - Math.round(x1 * fx) - 1),
+            Math.max(0, Math.round(y2 * fy) - Math.round(y1 * fy) - 1));
+    }
+    g.stroke();
+    lab.listing.textContent = tree.listing;
+    const rows = [['Regions', (t) => t.regions]];
+    for (const [name, said] of [['WHITE', 'white'], ['RED', 'red'], ['GREEN', 'green'],
+        ['BLUE', 'blue'], ['GRAY', 'mixed (GRAY)']]) {
+        rows.push([`Leaves ${said}`, (t) => t.leaves[name]]);
+    }
+    lab.numbers.textContent = '';
+    for (const [label, of] of rows) {
+        const row = document.createElement('tr');
+        const th = document.createElement('th');
+        th.textContent = label;
+        row.appendChild(th);
+        cell(row, of(tree));
+        cell(row, program ? of(program) : '—');
+        lab.numbers.appendChild(row);
+    }
+    if (!program) lab.numbers.lastChild.title = 'The program has no tree until q is pressed.';
+}
+
+for (const input of [lab.share, lab.divisor]) {
+    input.addEventListener('input', () => {
+        showLabRule();
+        lab.note.textContent = '';
+        labAsk();
+    });
+}
 
 // ---- Files, the listing's buttons, starting again ----
 

@@ -8,6 +8,8 @@
 //   explain {x, y}          -> explained {regions}
 //   explainLine {line}      -> explained {regions}
 //   csv                     -> csv {text}
+//   labOpen                 -> labOpened {ok, width, height, copy: {width, height, pixels}}
+//   lab {share, divisor}    -> lab {lab, program} or lab {refused}
 // A request that fails is answered with failed {request, text, memory} instead, and a program
 // that cannot start with one failed {request: 'start', text}. What the program writes on
 // standard error comes as stderr {line}.
@@ -45,6 +47,11 @@ let queue = program.then((m) => {
     m.explain = m.cwrap('qt_explain', 'string', ['number', 'number']);
     m.explainLine = m.cwrap('qt_explain_line', 'string', ['number']);
     m.csv = m.cwrap('qt_csv', 'string', []);
+    m.labOpen = m.cwrap('qt_lab_open', 'number', []);
+    m.labStep = m.cwrap('qt_lab_step', 'number', []);
+    m.pictureWidth = m.cwrap('qt_picture_width', 'number', []);
+    m.pictureHeight = m.cwrap('qt_picture_height', 'number', []);
+    m.lab = m.cwrap('qt_lab', 'string', ['number', 'number']);
     m.FS.mkdir('/pictures');
     m.FS.chdir('/pictures');
     return m;
@@ -101,6 +108,21 @@ const handlers = {
     },
     csv(m) {
         postMessage({ type: 'csv', text: m.csv() });
+    },
+    // The lab's counts of the picture just opened, gathered before any key draws into it, and
+    // its copy of the picture.
+    labOpen(m) {
+        const at = m.labOpen() >>> 0;
+        if (at === 0) return postMessage({ type: 'labOpened', ok: false });
+        const step = m.labStep();
+        const width = m.pictureWidth();
+        const height = m.pictureHeight();
+        const copy = { width: Math.ceil(width / step), height: Math.ceil(height / step) };
+        copy.pixels = m.HEAPU8.slice(at, at + copy.width * copy.height * 4).buffer;
+        postMessage({ type: 'labOpened', ok: true, width, height, copy }, [copy.pixels]);
+    },
+    lab(m, { share, divisor }) {
+        postMessage({ type: 'lab', ...JSON.parse(m.lab(share, divisor)) });
     },
 };
 

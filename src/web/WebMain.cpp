@@ -3,6 +3,7 @@
 // to standard output, which the page shows line by line, as the native program's does.
 #include "Commands.h"
 #include "Explain.h"
+#include "Lab.h"
 #include "Prepare.h"
 #include "SoftwareWindow.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,37 @@ const int64_t kMaxWindowPixels = int64_t(1) << 28;
 
 unsigned char* rgba = nullptr; // the last window drawn
 size_t rgbaSize = 0;
-std::string text; // the last explanation or CSV
+std::string text; // the last explanation, CSV or lab tree
+
+// The picture as the lab counted it, every `labStep`-th pixel of every `labStep`-th row: RGBA,
+// top row first, at most kLabSide pixels a side, for the lab's own canvas.
+const int kLabSide = 512;
+std::vector<unsigned char> labPicture;
+int labStep = 1;
+
+// How many pixels of the picture one of the lab's stands for, a side.
+int LabStep(int width, int height) {
+    const int side = width > height ? width : height;
+    return (side + kLabSide - 1) / kLabSide;
+}
+
+// The lab's copy of the picture: RGBA, top row first.
+void SampleLabPicture() {
+    const int width = Image->SizeX(), height = Image->SizeY();
+    labStep = LabStep(width, height);
+    const int w = (width + labStep - 1) / labStep, h = (height + labStep - 1) / labStep;
+    labPicture.assign(size_t(w) * size_t(h) * 4, 255);
+    unsigned char* out = labPicture.data();
+    for (int row = 0; row < h; row++) {
+        const int y = height - 1 - row * labStep; // the picture's rows count from the bottom
+        for (int column = 0; column < w; column++, out += 4) {
+            const unsigned char* in = Image->PixelAt(column * labStep, y);
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+}
 
 } // namespace
 
@@ -103,6 +135,46 @@ EMSCRIPTEN_KEEPALIVE const char* qt_explain_line(int line) {
 // Every region of the last tree, as CSV.
 EMSCRIPTEN_KEEPALIVE const char* qt_csv() {
     text = RegionsCsv(QT);
+    return text.c_str();
+}
+
+// Gathers the open picture's counts for the rule lab, and samples its picture: the lab's copy,
+// RGBA top row first, valid until the next picture; null when no picture is open. Asked before
+// any key, so that the lab sees the picture without the program's frames.
+EMSCRIPTEN_KEEPALIVE unsigned char* qt_lab_open() {
+    if (!GatherLabCounts()) return nullptr;
+    SampleLabPicture();
+    return labPicture.data();
+}
+
+// The picture's own size, which the lab's regions are in.
+EMSCRIPTEN_KEEPALIVE int qt_picture_width() {
+    return Image != nullptr ? Image->SizeX() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int qt_picture_height() {
+    return Image != nullptr ? Image->SizeY() : 0;
+}
+
+// How many of the picture's pixels a pixel of the lab's copy stands for, a side.
+EMSCRIPTEN_KEEPALIVE int qt_lab_step() {
+    return labStep;
+}
+
+// The lab's tree by a share (in percent) and a divisor, beside the program's last tree, as JSON:
+// {"lab": tree, "program": its numbers or null}, or {"refused": why}.
+EMSCRIPTEN_KEEPALIVE const char* qt_lab(int share, int divisor) {
+    Rule rule;
+    rule.sharePercent = share;
+    rule.divisor = divisor;
+    std::string why;
+    quadTree* lab = MakeLabTree(rule, &why);
+    if (lab == nullptr) {
+        // The reasons are the lab's own words, without quotes or backslashes.
+        text = "{\"refused\":\"" + why + "\"}";
+        return text.c_str();
+    }
+    text = "{\"lab\":" + TreeJson(lab) + ",\"program\":" + (QT ? TreeJson(QT) : "null") + "}";
     return text.c_str();
 }
 }

@@ -54,6 +54,14 @@ export function expectations(picture, steps, folder) {
     return expect.snapshots.map((s) => ({ ...s, rgba: readFileSync(join(folder, s.file)) }));
 }
 
+// The model's trees of `picture` by each [share, divisor] of `rules`: [{share, divisor, listing,
+// regions, leaves: {WHITE, RED, GREEN, BLUE, GRAY}}].
+export function labModel(picture, rules) {
+    const r = run(modelTool, ['lab', picture, ...rules.map(([share, d]) => `${share}/${d}`)]);
+    assert.equal(r.status, 0, `quadtree-web-model lab ${picture}: ${r.stderr}`);
+    return JSON.parse(r.stdout);
+}
+
 // Writes the random pictures of `seed` into `folder`; their names.
 export function randomPictures(folder, seed) {
     const r = run(modelTool, ['random', folder, String(seed)]);

@@ -8,6 +8,9 @@
 //       take a snapshot of the window at that size. Each snapshot N goes to FOLDER/N.rgba (RGBA,
 //       top row first, as a canvas's getImageData gives it); FOLDER/expect.json names them with
 //       their sizes and the listing printed up to each.
+//   quadtree-web-model lab PICTURE SHARE/DIVISOR...
+//       Prints, as JSON, the model's tree of PICTURE by each rule (a share in percent, a
+//       divisor): its listing, its regions, and its leaves of each status.
 //   quadtree-web-model random FOLDER SEED
 //       Writes random pictures as 24-bit BMP files into FOLDER, the same ones for the same seed,
 //       and prints their names, one a line.
@@ -29,6 +32,7 @@ namespace {
 
 int Usage() {
     fprintf(stderr, "usage: quadtree-web-model expect PICTURE FOLDER STEP...\n"
+                    "       quadtree-web-model lab PICTURE SHARE/DIVISOR...\n"
                     "       quadtree-web-model random FOLDER SEED\n"
                     "       quadtree-web-model png PICTURE OUT.png\n");
     return 2;
@@ -202,6 +206,49 @@ int Random(const std::string& folder, const char* seedText) {
     return 0;
 }
 
+// The regions of a subtree, and its leaves (regions without quadrants) by status.
+void Count(const QuadNode* n, int* regions, int leaves[5]) {
+    if (n == nullptr) return;
+    ++*regions;
+    bool leaf = true;
+    for (const auto& c : n->child) {
+        leaf = leaf && c == nullptr;
+        Count(c.get(), regions, leaves);
+    }
+    if (leaf) leaves[int(n->status)]++;
+}
+
+int Lab(const char* path, const std::vector<std::string>& rules) {
+    Picture picture;
+    if (!Load(path, &picture)) return 1;
+    std::string json = "[";
+    for (const std::string& r : rules) {
+        ModelRule rule;
+        char rest = 0;
+        if (sscanf(r.c_str(), "%d/%d%c", &rule.sharePercent, &rule.divisor, &rest) != 2 ||
+            rule.divisor < 1) {
+            fprintf(stderr, "quadtree-web-model: %s is no SHARE/DIVISOR\n", r.c_str());
+            return 2;
+        }
+        std::unique_ptr<QuadNode> tree = BuildTree(picture, rule);
+        int regions = 0, leaves[5] = {};
+        Count(tree.get(), &regions, leaves);
+        json += std::string(json.size() > 1 ? "," : "") +
+                "{\"share\":" + std::to_string(rule.sharePercent) +
+                ",\"divisor\":" + std::to_string(rule.divisor) +
+                ",\"listing\":" + JsonString(Listing(tree.get())) +
+                ",\"regions\":" + std::to_string(regions) + ",\"leaves\":{";
+        for (int s = 0; s < 5; s++) {
+            std::string name = StatusName(Status(s));
+            name.erase(name.find_last_not_of(' ') + 1);
+            json += (s > 0 ? ",\"" : "\"") + name + "\":" + std::to_string(leaves[s]);
+        }
+        json += "}}";
+    }
+    printf("%s]\n", json.c_str());
+    return 0;
+}
+
 int ToPng(const char* path, const char* out) {
     Picture picture;
     if (!Load(path, &picture)) return 1;
@@ -218,6 +265,8 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "expect" && argc >= 4)
         return Expect(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    if (command == "lab" && argc >= 3)
+        return Lab(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     if (command == "random" && argc == 4) return Random(argv[2], argv[3]);
     if (command == "png" && argc == 4) return ToPng(argv[2], argv[3]);
     return Usage();

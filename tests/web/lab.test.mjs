@@ -1,0 +1,151 @@
+// The rule lab: the tree of another share and divisor, against the model's tree of the picture
+// as it opened, at the range's bounds and between, on the samples and random pictures; a divisor
+// finer than a picture allows refused, the last rule that worked kept; the sliders moved by the
+// keyboard; and the program's window and listing untouched by any of it. In the engine
+// QUADTREE_BROWSER names.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import {
+    blocksPage, bmp24, choose, closePage, expectListing, expectStatus, expectWindow, labModel, modelIn,
+    press, randomPictures, samples, scratch, session, shownStatus, waitInPage,
+} from './support.mjs';
+
+const folder = scratch();
+const s = session();
+const model = modelIn(folder);
+
+// The share's and the divisor's bounds, the program's rule, and rules between.
+const kRules = [[95, 8], [50, 1], [100, 64], [50, 64], [100, 1], [73, 5], [95, 2], [60, 13]];
+
+// Sets the sliders as a hand moving them does: the value, then the input event.
+async function setRule(page, [share, divisor]) {
+    await page.evaluate(([sh, d]) => {
+        for (const [id, value] of [['share', sh], ['divisor', d]]) {
+            const input = document.getElementById(id);
+            input.value = String(value);
+            input.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+    }, [share, divisor]);
+}
+
+// What the lab shows: the rule of its tree, its listing, its numbers and its note.
+function labShown() {
+    const lab = document.getElementById('lab');
+    const numbers = [...document.querySelectorAll('#lab-numbers tbody tr')]
+        .map((row) => [...row.cells].slice(1).map((c) => c.textContent));
+    return {
+        hidden: lab.hidden,
+        rule: [Number(lab.dataset.share), Number(lab.dataset.divisor)],
+        inputs: [document.getElementById('share').valueAsNumber,
+            document.getElementById('divisor').valueAsNumber],
+        listing: document.getElementById('lab-listing').textContent,
+        numbers,
+        note: document.getElementById('lab-note').textContent,
+    };
+}
+
+// The numbers' column of a model's tree, in the table's order.
+function column(tree) {
+    return [tree.regions, ...['WHITE', 'RED', 'GREEN', 'BLUE', 'GRAY'].map((n) => tree.leaves[n])]
+        .map(String);
+}
+
+// What the lab shows, read in the page.
+async function shownIn(page) {
+    await page.evaluate(`window.labShown = ${labShown}`);
+    return page.evaluate(() => window.labShown());
+}
+
+// Waits until the lab shows the model's tree `expected`; its note empty, or said when `note`.
+async function expectLab(page, expected, what, { note = false } = {}) {
+    await page.evaluate(`window.labShown = ${labShown}`);
+    await waitInPage(page, ({ e, n }) => {
+        const now = window.labShown();
+        return !now.hidden && now.rule[0] === e.share && now.rule[1] === e.divisor &&
+            now.listing === e.listing && (now.note !== '') === n;
+    }, { e: expected, n: note }, () => JSON.stringify(window.labShown()),
+    `${what}: the lab's tree of ${expected.share} % and 1/${expected.divisor}, ` +
+        `${note ? 'with' : 'without'} a note`);
+    const shown = await shownIn(page);
+    assert.deepEqual(shown.numbers.map((row) => row[0]), column(expected),
+        `${what}: the lab's numbers at ${expected.share} % and 1/${expected.divisor}`);
+    assert.equal(shown.note !== '', note, `${what}: ${note ? 'a' : 'no'} note: "${shown.note}"`);
+    return shown;
+}
+
+test('the lab\'s trees are the model\'s at every rule; the program\'s window and listing stay',
+    async () => {
+        const page = await blocksPage(s);
+        const pictures = [join(samples, 'blocks.bmp'), join(samples, 'uneven.bmp'),
+            ...randomPictures(folder, 21).map((name) => join(folder, name))];
+        for (const picture of pictures) {
+            const name = picture.split('/').pop();
+            const width = readFileSync(picture).readInt32LE(18);
+            // A rule the picture is too narrow for is refused (but the program's divisor).
+            const rules = kRules.filter(([, d]) => d === 8 || width >= 2 * d);
+            const trees = labModel(picture, rules);
+            const [opened, afterQ] = model(picture, 'window', 'q', 'window');
+            if (picture !== pictures[0]) await choose(page, name, readFileSync(picture));
+            await expectWindow(page, opened, `${name} as it opens`);
+            for (const tree of trees) {
+                await setRule(page, [tree.share, tree.divisor]);
+                await expectLab(page, tree, name);
+            }
+            // The program's own q, after the lab: the window and listing of the program's rule
+            // (the listing goes on from the earlier pictures', as standard output does).
+            const before = await page.evaluate(() =>
+                document.getElementById('listing').textContent);
+            await press(page, 'q');
+            await expectWindow(page, afterQ, `${name} after the lab and q`);
+            await expectListing(page, before + afterQ.listing, `${name} after the lab and q`);
+            // The program's numbers beside the lab's are those of its tree now; the lab's tree is
+            // still of the picture as it opened, without the frames q drew.
+            const last = trees[trees.length - 1];
+            const [programs] = labModel(picture, [[95, 8]]);
+            await shownIn(page);
+            await waitInPage(page, (e) => {
+                const rows = window.labShown().numbers;
+                return rows.length === e.length && rows.every((r, i) => r[1] === e[i]);
+            }, column(programs), () => JSON.stringify(window.labShown().numbers),
+            `${name}: the program's numbers after q`);
+            await expectLab(page, last, `${name} after q`);
+            await expectListing(page, before + afterQ.listing,
+                `${name}: the listing after the lab again`);
+        }
+        await closePage(page);
+    });
+
+test('a divisor finer than the picture is refused and the last rule kept; the keyboard moves '
+    + 'the sliders', async () => {
+    const page = await blocksPage(s);
+    const wide = join(samples, 'uneven.bmp'); // 301 pixels wide: any divisor
+    await choose(page, 'uneven.bmp', readFileSync(wide));
+    await expectStatus(page, shownStatus('uneven.bmp', 1000, 633), false, 'uneven.bmp');
+    await setRule(page, [70, 64]);
+    await expectLab(page, labModel(wide, [[70, 64]])[0], 'uneven.bmp');
+
+    // A picture 40 pixels wide opened with the sliders at 1/64: refused, and the tree of the
+    // program's rule shown, the one rule any picture admits.
+    const narrow = join(folder, 'narrow.bmp');
+    writeFileSync(narrow, bmp24(40, 30, (x, y) => ((x >> 3) + (y >> 2)) % 3 === 0
+        ? [255, 0, 0] : x % 7 === 0 ? [0, 0, 0] : [255, 255, 255]));
+    await choose(page, 'narrow.bmp', readFileSync(narrow));
+    const [programs, nine] = labModel(narrow, [[95, 8], [95, 9]]);
+    const refused = await expectLab(page, programs, 'narrow.bmp', { note: true });
+    assert.equal(refused.note, '70 % and 1/64: a picture 40 pixels wide cannot be split into ' +
+        'regions of 1/64 of its width: that needs a picture at least 128 pixels wide.');
+    assert.deepEqual(refused.inputs, [95, 8], 'the sliders at the rule kept');
+
+    // The keyboard: one step right, then to the end, which is refused.
+    await page.focus('#divisor');
+    await page.press('ArrowRight');
+    await expectLab(page, nine, 'narrow.bmp, the divisor one step right');
+    await page.focus('#divisor');
+    await page.press('End');
+    const kept = await expectLab(page, nine, 'narrow.bmp, the divisor at its end', { note: true });
+    assert.match(kept.note, /^95 % and 1\/64: a picture 40 pixels wide cannot be split/);
+    assert.deepEqual(kept.inputs, [95, 9], 'the sliders back at the last rule that worked');
+    await closePage(page);
+});
