@@ -46,6 +46,15 @@ const lab = {
 };
 const kLabSide = 512;          // the lab's canvas at most, a side, before the page scales it
 const kFrameGrey = '#646464';  // the program's frames, (100, 100, 100)
+const kOutline = '#ff00ff';    // the region explained, or made at the step shown
+const step = {
+    text: document.getElementById('step'),
+    code: document.getElementById('rule-code'),
+    buttons: [...document.querySelectorAll('#stepper [data-step]')],
+    play: document.querySelector('#stepper [data-step="play"]'),
+    speed: document.getElementById('step-speed'),
+    speedValue: document.getElementById('step-speed-value'),
+};
 
 const state = {
     picture: null,      // {name, again()} of the picture shown: again() reads its bytes anew
@@ -67,6 +76,11 @@ const state = {
     labRule: [95, 8],   // the share and divisor of the lab's tree shown: the last that worked
     labWanted: null,    // the share and divisor asked for while the lab was busy
     labBusy: false,
+    labTree: null,      // the lab's tree shown: {regions, leaves, listing, nodes}
+    labRegion: null,    // the lab's region explained, outlined on its canvas
+    stepping: false,    // whether a step of the lab's tree is shown, rather than all of it
+    stepIndex: 0,       // how many of its regions are made at the step shown
+    playing: null,      // the timer of the next step while playing
 };
 
 // ---- What the page says ----
@@ -145,7 +159,9 @@ function startWorker() {
 const kDoing = {
     start: 'start', open: 'opening the picture', key: 'running the key', render: 'drawing the window',
     explain: 'explaining the point', explainLine: 'explaining the line', csv: 'writing the CSV',
-    labOpen: 'counting the picture for the lab', lab: 'making the lab\'s tree', message: 'answering',
+    labOpen: 'counting the picture for the lab', lab: 'making the lab\'s tree',
+    labExplain: 'explaining the lab\'s point', labExplainLine: 'explaining the lab\'s line',
+    message: 'answering',
 };
 
 // The program has failed: it ends, as the native program ends with status 1, and says why. It
@@ -221,7 +237,8 @@ function endProgram(text) {
 
 // No picture is shown: the page says why, and holds nothing of the one before.
 function showNothing(text) {
-    state.size = state.picture = state.lab = null;
+    state.size = state.picture = state.lab = state.labTree = null;
+    stopPlaying();
     lab.section.hidden = true;
     state.tree = false;
     canvas.hidden = overlay.hidden = true;
@@ -241,7 +258,8 @@ async function open(name, bytes, again) {
     updateControls();
     const opened = await ask({ type: 'open', name, bytes }, 'opened');
     state.opening = false;
-    state.lab = null;
+    state.lab = state.labTree = null;
+    stopPlaying();
     lab.section.hidden = true;
     state.tree = false;
     resetExplanation();
@@ -510,7 +528,7 @@ function drawOverlay() {
     const h = state.window[1];
     const outline = (x1, y1, x2, y2) => g.strokeRect(x1 - 0.5, h - y2 - 0.5, x2 - x1 + 1, y2 - y1 + 1);
     g.lineWidth = 2;
-    g.strokeStyle = '#ff00ff';
+    g.strokeStyle = kOutline;
     const r = state.region;
     outline(r.x1, r.y1, r.x2, r.y2);
     if (state.square) {
@@ -526,7 +544,9 @@ function cell(row, text) {
     row.appendChild(td);
 }
 
-async function explainWith(request) {
+// Explains the regions `request` asks for, of the program's tree or of the lab's (`tree`): the
+// chain in the panel, the leaf's listing line marked and the leaf outlined; `then(leaf)` after.
+async function explainWith(request, tree = 'program', then = null) {
     const reply = await ask(request, 'explained');
     if (!reply || reply.regions.length === 0) return;
     const { regions } = reply;
@@ -544,7 +564,25 @@ async function explainWith(request) {
     body.lastChild.className = 'leaf';
     chain.hidden = false;
     why.hidden = true;
+    chain.dataset.tree = tree;
     const leaf = regions[regions.length - 1];
+    if (then) return then(leaf);
+    if (tree === 'lab') {
+        for (const span of lab.listing.querySelectorAll('.here')) span.classList.remove('here');
+        const line = lab.listing.children[leaf.line];
+        if (line) {
+            line.classList.add('here');
+            line.scrollIntoView({ block: 'nearest' });
+        }
+        state.labRegion = leaf;
+        return drawLabCanvas();
+    }
+    markProgramRegion(leaf);
+}
+
+// A region of the program's tree: its listing line marked, it and its diagram square outlined
+// over the window.
+function markProgramRegion(leaf) {
     state.region = leaf;
     state.square = leaf.square;
     for (const span of listing.querySelectorAll('.here')) span.classList.remove('here');
@@ -635,23 +673,19 @@ function drawLab({ lab: tree, program }) {
     lab.section.dataset.share = share;
     lab.section.dataset.divisor = divisor;
     showLabRule();
-    const { width, height, copy } = state.lab;
-    const g = lab.canvas.getContext('2d');
-    g.imageSmoothingEnabled = false;
-    g.drawImage(copy, 0, 0, lab.canvas.width, lab.canvas.height);
-    // Every region's frame, as the program frames its tree, its row 0 at the bottom.
-    const fx = lab.canvas.width / width;
-    const fy = lab.canvas.height / height;
-    g.strokeStyle = kFrameGrey;
-    g.lineWidth = 1;
-    g.beginPath();
-    for (const [x1, y1, x2, y2] of tree.nodes) {
-        g.rect(Math.round(x1 * fx) + 0.5, Math.round((height - y2) * fy) + 0.5,
-            Math.max(0, Math.round(x2 * fx) - Math.round(x1 * fx) - 1),
-            Math.max(0, Math.round(y2 * fy) - Math.round(y1 * fy) - 1));
+    state.labTree = tree;
+    state.labRegion = null;
+    stopPlaying();
+    state.stepping = false;
+    state.stepIndex = tree.nodes.length;
+    // The listing a line a span, its text the program's format.
+    lab.listing.textContent = '';
+    for (const line of tree.listing.split(/(?<=\n)/)) {
+        if (line === '') continue;
+        const span = document.createElement('span');
+        span.textContent = line;
+        lab.listing.appendChild(span);
     }
-    g.stroke();
-    lab.listing.textContent = tree.listing;
     const rows = [['Regions', (t) => t.regions]];
     for (const [name, said] of [['WHITE', 'white'], ['RED', 'red'], ['GREEN', 'green'],
         ['BLUE', 'blue'], ['GRAY', 'mixed (GRAY)']]) {
@@ -668,7 +702,192 @@ function drawLab({ lab: tree, program }) {
         lab.numbers.appendChild(row);
     }
     if (!program) lab.numbers.lastChild.title = 'The program has no tree until q is pressed.';
+    for (const span of step.code.querySelectorAll('.share')) span.textContent = share;
+    for (const span of step.code.querySelectorAll('.divisor')) span.textContent = divisor;
+    for (const span of step.code.querySelectorAll('.narrowest')) {
+        span.textContent = Math.floor(state.lab.width / divisor);
+    }
+    showStep();
 }
+
+// The lab's canvas at step k of the tree's making: the picture as it opened, the frames of the
+// regions made so far, and the current one (or the region explained) outlined. What it shows is
+// a function of k alone, so that any way back and forth to a step shows the same.
+function drawLabCanvas() {
+    const { width, height, copy } = state.lab;
+    const g = lab.canvas.getContext('2d');
+    g.imageSmoothingEnabled = false;
+    g.drawImage(copy, 0, 0, lab.canvas.width, lab.canvas.height);
+    const fx = lab.canvas.width / width;
+    const fy = lab.canvas.height / height;
+    // A region's frame, its row 0 at the bottom of the picture.
+    const frame = ([x1, y1, x2, y2], inset) => {
+        const left = Math.round(x1 * fx);
+        const top = Math.round((height - y2) * fy);
+        g.rect(left + inset, top + inset, Math.max(0, Math.round(x2 * fx) - left - 2 * inset),
+            Math.max(0, Math.round((height - y1) * fy) - top - 2 * inset));
+    };
+    const made = state.labTree.nodes.slice(0, state.stepIndex);
+    g.strokeStyle = kFrameGrey;
+    g.lineWidth = 1;
+    g.beginPath();
+    for (const node of made) frame(node, 0.5);
+    g.stroke();
+    const outlined = state.labRegion ??
+        (state.stepping && state.stepIndex > 0 ? made[made.length - 1] : null);
+    if (outlined) {
+        g.strokeStyle = kOutline;
+        g.lineWidth = 2;
+        g.beginPath();
+        frame(Array.isArray(outlined) ? outlined
+            : [outlined.x1, outlined.y1, outlined.x2, outlined.y2], 1);
+        g.stroke();
+    }
+}
+
+// ---- Stepping through the lab's tree ----
+
+// Shows step state.stepIndex: the canvas, #step's data and words, the listing's line, and, from
+// the program's explanation of that region, its counts and the rule's line that decided.
+function showStep() {
+    const nodes = state.labTree.nodes;
+    const k = state.stepIndex;
+    drawLabCanvas();
+    for (const li of step.code.querySelectorAll('.here')) li.classList.remove('here');
+    for (const li of step.code.querySelectorAll('[aria-current]')) li.removeAttribute('aria-current');
+    for (const span of lab.listing.querySelectorAll('.here')) span.classList.remove('here');
+    step.text.dataset.index = k;
+    const node = k > 0 ? nodes[k - 1] : null;
+    step.text.dataset.region = node ? node.slice(0, 4).join(' ') : '';
+    step.text.dataset.status = node ? node[4] : '';
+    if (!state.stepping) {
+        step.text.textContent = `The lab's tree has ${nodes.length} regions. Start, Back or ` +
+            'Play steps through their making.';
+        return;
+    }
+    if (!node) {
+        step.text.textContent = `Step 0 of ${nodes.length}: nothing made yet. Next makes the ` +
+            'root: the whole picture.';
+        return;
+    }
+    const [x1, y1, x2, y2, status, depth] = node;
+    const line = lab.listing.children[k - 1];
+    if (line) {
+        line.classList.add('here');
+        line.scrollIntoView({ block: 'nearest' });
+    }
+    step.text.textContent = `Step ${k} of ${nodes.length}: (${x1},${y1})–(${x2},${y2}), ` +
+        `${x2 - x1} × ${y2 - y1}, depth ${depth}, ${status}.`;
+    explainWith({ type: 'labExplainLine', line: k - 1 }, 'lab', (leaf) => {
+        if (state.stepIndex !== k || !state.stepping) return; // a later step is shown
+        const rule = leaf.decided === 'some' ? 'split' : leaf.decided;
+        const li = step.code.querySelector(`[data-rule-line="${rule}"]`);
+        li.classList.add('here');
+        li.setAttribute('aria-current', 'true');
+        let words = leaf.decision;
+        if (leaf.decided === 'narrow') {
+            const half = Math.ceil((x2 - x1) / 2);
+            words = `no class reaches ${state.labRule[0]} %; not split: its quadrants would be ` +
+                `${half} pixel${half === 1 ? '' : 's'} wide, narrower than ` +
+                `1/${state.labRule[1]} of ${state.lab.width} (${leaf.narrowest} pixels)`;
+        }
+        step.text.textContent = `Step ${k} of ${nodes.length}: (${x1},${y1})–(${x2},${y2}), ` +
+            `${x2 - x1} × ${y2 - y1}, depth ${depth}: ${words}.`;
+        // Where the program's last tree is this one, its line and its diagram's square too.
+        if (programShowsLabTree()) markProgramRegion(leaf);
+    });
+}
+
+// Whether the program's last listing is the lab's: its tree is the lab's tree.
+function programShowsLabTree() {
+    if (!state.tree || state.ended) return false;
+    const last = state.lines.slice(state.lastListing).map((span) => span.textContent).join('');
+    return last === state.labTree.listing;
+}
+
+function goToStep(k) {
+    if (!state.labTree) return;
+    state.stepping = true;
+    state.labRegion = null;
+    state.stepIndex = Math.max(0, Math.min(state.labTree.nodes.length, k));
+    showStep();
+}
+
+function stopPlaying() {
+    clearTimeout(state.playing);
+    state.playing = null;
+    step.play.setAttribute('aria-pressed', 'false');
+    step.play.textContent = 'Play';
+}
+
+function playStep() {
+    if (state.stepIndex >= state.labTree.nodes.length) return stopPlaying();
+    goToStep(state.stepIndex + 1);
+    state.playing = setTimeout(playStep, 1000 / step.speed.valueAsNumber);
+}
+
+function stepCommand(name) {
+    if (!state.labTree) return;
+    if (name === 'play') {
+        if (state.playing) return stopPlaying();
+        step.play.setAttribute('aria-pressed', 'true');
+        step.play.textContent = 'Pause';
+        // From the end, playing starts again from the start.
+        if (!state.stepping || state.stepIndex >= state.labTree.nodes.length) goToStep(0);
+        state.playing = setTimeout(playStep, 1000 / step.speed.valueAsNumber);
+        return;
+    }
+    stopPlaying();
+    const k = state.stepping ? state.stepIndex : state.labTree.nodes.length;
+    goToStep({ first: 0, back: k - 1, next: k + 1, last: state.labTree.nodes.length }[name]);
+}
+
+for (const button of step.buttons) {
+    button.addEventListener('click', () => stepCommand(button.dataset.step));
+}
+
+// Keys the program has no use for, on the lab's picture and its step buttons.
+const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
+    P: 'play' };
+for (const element of [lab.canvas, document.getElementById('stepper')]) {
+    element.addEventListener('keydown', (event) => {
+        if (event.target.id === 'step-speed') return; // the slider's own keys
+        const name = kStepKeys[event.key];
+        if (!name || event.ctrlKey || event.metaKey || event.altKey) return;
+        event.preventDefault();
+        stepCommand(name);
+    });
+}
+
+step.speed.addEventListener('input', () => {
+    step.speedValue.textContent = step.speed.value;
+});
+
+// A click or a tap on the lab's picture explains the lab's regions at that point.
+lab.canvas.addEventListener('click', (event) => {
+    lab.canvas.focus();
+    if (!state.labTree) return;
+    const box = lab.canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * state.lab.width / box.width);
+    const row = Math.floor((event.clientY - box.top) * state.lab.height / box.height);
+    const y = state.lab.height - 1 - row;
+    if (x < 0 || x >= state.lab.width || y < 0 || y >= state.lab.height) return;
+    stopPlaying();
+    state.stepping = false;
+    state.stepIndex = state.labTree.nodes.length;
+    showStep();
+    explainWith({ type: 'labExplain', x, y }, 'lab');
+});
+
+lab.listing.addEventListener('click', (event) => {
+    const span = event.target.closest('span');
+    if (!span || !state.labTree) return;
+    stopPlaying();
+    state.stepping = false;
+    state.stepIndex = state.labTree.nodes.length;
+    showStep();
+    explainWith({ type: 'labExplainLine', line: [...lab.listing.children].indexOf(span) }, 'lab');
+});
 
 for (const input of [lab.share, lab.divisor]) {
     input.addEventListener('input', () => {

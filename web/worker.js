@@ -10,6 +10,8 @@
 //   csv                     -> csv {text}
 //   labOpen                 -> labOpened {ok, width, height, copy: {width, height, pixels}}
 //   lab {share, divisor}    -> lab {lab, program} or lab {refused}
+//   labExplain {x, y}       -> explained {regions}, of the lab's tree
+//   labExplainLine {line}   -> explained {regions}, of the lab's tree
 // A request that fails is answered with failed {request, text, memory} instead, and a program
 // that cannot start with one failed {request: 'start', text}. What the program writes on
 // standard error comes as stderr {line}.
@@ -52,6 +54,8 @@ let queue = program.then((m) => {
     m.pictureWidth = m.cwrap('qt_picture_width', 'number', []);
     m.pictureHeight = m.cwrap('qt_picture_height', 'number', []);
     m.lab = m.cwrap('qt_lab', 'string', ['number', 'number']);
+    m.labExplain = m.cwrap('qt_lab_explain', 'string', ['number', 'number']);
+    m.labExplainLine = m.cwrap('qt_lab_explain_line', 'string', ['number']);
     m.FS.mkdir('/pictures');
     m.FS.chdir('/pictures');
     return m;
@@ -123,6 +127,12 @@ const handlers = {
     },
     lab(m, { share, divisor }) {
         postMessage({ type: 'lab', ...JSON.parse(m.lab(share, divisor)) });
+    },
+    labExplain(m, { x, y }) {
+        postMessage({ type: 'explained', regions: JSON.parse(m.labExplain(x, y)) });
+    },
+    labExplainLine(m, { line }) {
+        postMessage({ type: 'explained', regions: JSON.parse(m.labExplainLine(line)) });
     },
 };
 

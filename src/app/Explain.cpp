@@ -108,12 +108,30 @@ RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int 
     r.area = Area(n);
     const ClassCounts& c = n->contagem;
     r.unclassed = r.area - (c.white + c.red + c.green + c.blue);
+    r.decided = tree->Decide(n);
     r.decision = InWords(tree, n);
+    r.narrowest = tree->rule.Narrowest(tree->source->SizeX());
     return r;
 }
 
 bool Holds(const nodoQuad* n, int x, int y) {
     return x >= n->x1 && x < n->x2 && y >= n->y1 && y < n->y2;
+}
+
+// The name the page knows a decision by.
+const char* DecisionName(Decision d) {
+    switch (d) {
+    case kReachesShare:
+        return "share";
+    case kUnderTwoPixelsWide:
+        return "small";
+    case kQuadrantsTooNarrow:
+        return "narrow";
+    case kSomeQuadrantsNotMade:
+        return "some";
+    default:
+        return "split";
+    }
 }
 
 // JSON text: the decisions are the program's own words, without quotes or backslashes.
@@ -165,7 +183,9 @@ std::string RegionsJson(const std::vector<RegionExplained>& chain) {
                 Quoted(Percent(r.unclassed, r.area)) + "],\"square\":" +
                 (r.drawn ? "[" + std::to_string(r.squareX) + "," + std::to_string(r.squareY) + "]"
                          : std::string("null")) +
-                ",\"decision\":" + Quoted(r.decision) + "}";
+                ",\"decision\":" + Quoted(r.decision) +
+                ",\"decided\":" + Quoted(DecisionName(r.decided)) +
+                ",\"narrowest\":" + std::to_string(r.narrowest) + "}";
     }
     return json + "]";
 }

@@ -17,7 +17,9 @@ struct RegionExplained {
     bool drawn;               // whether the diagram shows its square (levels 0 to 3)
     int squareX, squareY;     // the square's lower-left corner in the canvas, when drawn
     uint64_t area, unclassed; // pixels in all, and of no class
+    Decision decided;         // the rule's decision on it
     std::string decision;     // in words
+    int narrowest;            // the narrowest region the tree's rule makes, in pixels
 };
 
 // The regions of `tree` that hold pixel (x, y), root first; empty when none does.
@@ -27,7 +29,10 @@ std::vector<RegionExplained> RegionsAt(quadTree* tree, int x, int y);
 // empty when there is no such line.
 std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line);
 
-// A chain of regions as a JSON array of objects, for the page.
+// A chain of regions as a JSON array of objects, for the page: each region's rectangle, depth,
+// line, status, counts and shares, diagram square, decision in words, the decision's name
+// ("share", "small", "narrow", "some" or "split": the rule's line that decided), and the
+// narrowest region of its tree's rule.
 std::string RegionsJson(const std::vector<RegionExplained>& chain);
 
 // The listing of `tree`, as the program prints it: a line a region, in pre-order, its depth in

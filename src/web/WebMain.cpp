@@ -177,4 +177,16 @@ EMSCRIPTEN_KEEPALIVE const char* qt_lab(int share, int divisor) {
     text = "{\"lab\":" + TreeJson(lab) + ",\"program\":" + (QT ? TreeJson(QT) : "null") + "}";
     return text.c_str();
 }
+
+// The regions of the lab's tree that hold pixel (x, y) of the picture, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* qt_lab_explain(int x, int y) {
+    text = RegionsJson(RegionsAt(LabTree, x, y));
+    return text.c_str();
+}
+
+// The regions of the lab's tree from the root down to line `line` of its listing, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* qt_lab_explain_line(int line) {
+    text = RegionsJson(RegionsOfLine(LabTree, line));
+    return text.c_str();
+}
 }

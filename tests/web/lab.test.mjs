@@ -1,7 +1,9 @@
 // The rule lab: the tree of another share and divisor, against the model's tree of the picture
 // as it opened, at the range's bounds and between, on the samples and random pictures; a divisor
 // finer than a picture allows refused, the last rule that worked kept; the sliders moved by the
-// keyboard; and the program's window and listing untouched by any of it. In the engine
+// keyboard; the program's window and listing untouched by any of it; and stepping through the
+// tree's making, each step's region, status and rule line the model's, back and forth by buttons
+// and keys showing what the step showed when reached from the start. In the engine
 // QUADTREE_BROWSER names.
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -147,5 +149,143 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
     const kept = await expectLab(page, nine, 'narrow.bmp, the divisor at its end', { note: true });
     assert.match(kept.note, /^95 % and 1\/64: a picture 40 pixels wide cannot be split/);
     assert.deepEqual(kept.inputs, [95, 9], 'the sliders back at the last rule that worked');
+    await closePage(page);
+});
+
+// The rule's line that decides a region of the model's tree: [x1, y1, x2, y2, status, depth,
+// quadrants made].
+function ruleLine([x1, , x2, , status, , made]) {
+    if (status !== 'GRAY') return 'share';
+    if (x2 - x1 < 2) return 'small';
+    return made === 0 ? 'narrow' : 'split';
+}
+
+// What the step shown is: #step's data, the rule's line marked, the listing's line marked, and
+// the lab's canvas, as a digest of its pixels.
+function stepShown() {
+    const step = document.getElementById('step');
+    const canvas = document.getElementById('lab-canvas');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let a = 0x811c9dc5 | 0;
+    for (let i = 0; i < data.length; i++) a = Math.imul(a ^ data[i], 16777619);
+    const marked = document.querySelector('#rule-code li.here');
+    const lines = [...document.getElementById('lab-listing').children];
+    return {
+        index: Number(step.dataset.index),
+        region: step.dataset.region,
+        status: step.dataset.status,
+        text: step.textContent,
+        rule: marked ? marked.dataset.ruleLine : null,
+        line: lines.findIndex((l) => l.classList.contains('here')),
+        canvas: (a >>> 0).toString(16),
+    };
+}
+
+// Waits until step k of `nodes` is shown, its words come; what it shows.
+async function expectStep(page, nodes, k, what) {
+    const node = nodes[k - 1];
+    const e = {
+        index: k,
+        region: node ? node.slice(0, 4).join(' ') : '',
+        status: node ? node[4] : '',
+        rule: node ? ruleLine(node) : null,
+        line: k - 1,
+    };
+    await page.evaluate(`window.stepShown = ${stepShown}`);
+    await waitInPage(page, (x) => {
+        const s = window.stepShown();
+        return s.index === x.index && s.region === x.region && s.status === x.status &&
+            s.rule === x.rule && s.line === x.line && (x.index === 0 || s.text.includes(': '));
+    }, e, () => JSON.stringify(window.stepShown()), `${what}: step ${k}`);
+    return page.evaluate(() => window.stepShown());
+}
+
+test('stepping through the making of the tree, back and forth, by buttons and keys', async () => {
+    const page = await blocksPage(s);
+    const picture = join(folder, 'steps.bmp');
+    // Blocks that make every decision: leaves of a class, mixed regions split, and mixed ones
+    // whose quadrants would be too narrow (at 1/8 of 48, 6 pixels).
+    writeFileSync(picture, bmp24(48, 40, (x, y) => (x < 24 && y < 20 ? [255, 0, 0]
+        : (x + y) % 5 === 0 ? [0, 0, 0] : x > 40 ? [0, 255, 0] : [255, 255, 255])));
+    await choose(page, 'steps.bmp', readFileSync(picture));
+    await expectStatus(page, shownStatus('steps.bmp', 1000, 470), false, 'steps.bmp');
+    await setRule(page, [95, 8]);
+    const [tree] = labModel(picture, [[95, 8]]);
+    await expectLab(page, tree, 'steps.bmp');
+    const { nodes } = tree;
+    assert.deepEqual(new Set(nodes.map(ruleLine)), new Set(['share', 'narrow', 'split']),
+        'the picture makes every decision but the one of regions under two pixels');
+
+    // From the start, every step in the program's order, each remembered.
+    const shown = [];
+    await page.click('#stepper [data-step="first"]');
+    shown.push(await expectStep(page, nodes, 0, 'Start'));
+    for (let k = 1; k <= nodes.length; k++) {
+        await page.click('#stepper [data-step="next"]');
+        shown.push(await expectStep(page, nodes, k, 'Next'));
+    }
+    // A region whose quadrants would be too narrow says by how much.
+    const narrow = nodes.findIndex((n) => ruleLine(n) === 'narrow') + 1;
+    await page.click('#stepper [data-step="first"]');
+    for (let k = 1; k <= narrow; k++) await page.click('#stepper [data-step="next"]');
+    const [x1, , x2] = nodes[narrow - 1];
+    assert.match((await expectStep(page, nodes, narrow, 'the narrow step')).text,
+        new RegExp(`not split: its quadrants would be ${Math.ceil((x2 - x1) / 2)} pixels wide, ` +
+            'narrower than 1/8 of 48 \\(6 pixels\\)\\.$'));
+
+    // Back and forth, by buttons and by keys on the lab's picture: each step shows what it
+    // showed when reached from the start.
+    let seed = 3;
+    const random = (n) => {
+        seed = (seed * 1103515245 + 12345) % 2147483648;
+        return seed % n;
+    };
+    let k = narrow;
+    const moves = [['back', 'ArrowLeft'], ['next', 'ArrowRight'], ['first', 'Home'],
+        ['last', 'End']];
+    for (let i = 0; i < 40; i++) {
+        // Mostly single steps, now and then a jump to an end.
+        const [name, key] = moves[random(10) < 8 ? random(2) : 2 + random(2)];
+        if (random(2) === 0) {
+            await page.click(`#stepper [data-step="${name}"]`);
+        } else {
+            await page.focus('#lab-canvas');
+            await page.press(key);
+        }
+        k = { back: Math.max(0, k - 1), next: Math.min(nodes.length, k + 1), first: 0,
+            last: nodes.length }[name];
+        const now = await expectStep(page, nodes, k, `after ${i + 1} moves (${name} by ` +
+            `${key})`);
+        assert.equal(now.canvas, shown[k].canvas, `step ${k}'s canvas, reached by moves`);
+        assert.equal(now.text, shown[k].text, `step ${k}'s words, reached by moves`);
+    }
+
+    // Play runs through to the end from the start, and says it is playing.
+    await page.evaluate(() => {
+        document.getElementById('step-speed').value = '30';
+        document.getElementById('step-speed').dispatchEvent(new Event('input'));
+    });
+    await page.click('#stepper [data-step="first"]');
+    await page.click('#stepper [data-step="play"]');
+    assert.equal(await page.evaluate(() =>
+        document.querySelector('[data-step="play"]').getAttribute('aria-pressed')), 'true');
+    await expectStep(page, nodes, nodes.length, 'played to the end');
+    await waitInPage(page, () => document.querySelector('[data-step="play"]')
+        .getAttribute('aria-pressed') === 'false', null, () => 'still playing', 'Play stops');
+
+    // Once q has made the program's tree of this picture, the lab's at the program's rule, a
+    // step marks its region's line in the program's listing too.
+    await press(page, 'q');
+    await expectListing(page, tree.listing, 'steps.bmp after q');
+    await page.evaluate(`window.labShown = ${labShown}`);
+    await waitInPage(page, (n) => window.labShown().numbers[0]?.[1] === n, String(tree.regions),
+        () => JSON.stringify(window.labShown().numbers), 'the program\'s numbers after q');
+    await page.click('#stepper [data-step="first"]');
+    for (let i = 1; i <= 3; i++) await page.click('#stepper [data-step="next"]');
+    await expectStep(page, nodes, 3, 'step 3 after q');
+    await waitInPage(page, () => [...document.getElementById('listing').children]
+        .findIndex((l) => l.classList.contains('here')) === 2, null,
+    () => document.getElementById('listing').innerHTML.slice(0, 300),
+    'step 3\'s line marked in the program\'s listing');
     await closePage(page);
 });

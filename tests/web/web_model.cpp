@@ -10,7 +10,8 @@
 //       their sizes and the listing printed up to each.
 //   quadtree-web-model lab PICTURE SHARE/DIVISOR...
 //       Prints, as JSON, the model's tree of PICTURE by each rule (a share in percent, a
-//       divisor): its listing, its regions, and its leaves of each status.
+//       divisor): its listing, its regions, its leaves of each status, and its regions in the
+//       order they are made.
 //   quadtree-web-model random FOLDER SEED
 //       Writes random pictures as 24-bit BMP files into FOLDER, the same ones for the same seed,
 //       and prints their names, one a line.
@@ -218,6 +219,22 @@ void Count(const QuadNode* n, int* regions, int leaves[5]) {
     if (leaf) leaves[int(n->status)]++;
 }
 
+// The regions of a subtree in the order they are made (pre-order), each [x1, y1, x2, y2,
+// "STATUS", depth, quadrants made].
+void Nodes(const QuadNode* n, int depth, std::string* out) {
+    if (n == nullptr) return;
+    std::string name = StatusName(n->status);
+    name.erase(name.find_last_not_of(' ') + 1);
+    int made = 0;
+    for (const auto& c : n->child)
+        made += c != nullptr;
+    *out += std::string(out->empty() ? "" : ",") + "[" + std::to_string(n->x1) + "," +
+            std::to_string(n->y1) + "," + std::to_string(n->x2) + "," + std::to_string(n->y2) +
+            ",\"" + name + "\"," + std::to_string(depth) + "," + std::to_string(made) + "]";
+    for (const auto& c : n->child)
+        Nodes(c.get(), depth + 1, out);
+}
+
 int Lab(const char* path, const std::vector<std::string>& rules) {
     Picture picture;
     if (!Load(path, &picture)) return 1;
@@ -233,6 +250,8 @@ int Lab(const char* path, const std::vector<std::string>& rules) {
         std::unique_ptr<QuadNode> tree = BuildTree(picture, rule);
         int regions = 0, leaves[5] = {};
         Count(tree.get(), &regions, leaves);
+        std::string nodes;
+        Nodes(tree.get(), 0, &nodes);
         json += std::string(json.size() > 1 ? "," : "") +
                 "{\"share\":" + std::to_string(rule.sharePercent) +
                 ",\"divisor\":" + std::to_string(rule.divisor) +
@@ -243,7 +262,7 @@ int Lab(const char* path, const std::vector<std::string>& rules) {
             name.erase(name.find_last_not_of(' ') + 1);
             json += (s > 0 ? ",\"" : "\"") + name + "\":" + std::to_string(leaves[s]);
         }
-        json += "}}";
+        json += "},\"nodes\":[" + nodes + "]}";
     }
     printf("%s]\n", json.c_str());
     return 0;
