@@ -43,10 +43,14 @@ const lab = {
     note: document.getElementById('lab-note'),
     numbers: document.querySelector('#lab-numbers tbody'),
     listing: document.getElementById('lab-listing'),
+    merge: document.getElementById('merge'),
+    marks: document.getElementById('class-marks'),
+    segments: document.getElementById('segments'),
 };
 const kLabSide = 512;          // the lab's canvas at most, a side, before the page scales it
 const kFrameGrey = '#646464';  // the program's frames, (100, 100, 100)
 const kOutline = '#ff00ff';    // the region explained, or made at the step shown
+const kSegmentEdge = [255, 128, 0, 255]; // the merge's segments' outlines
 const step = {
     text: document.getElementById('step'),
     code: document.getElementById('rule-code'),
@@ -538,6 +542,16 @@ function drawOverlay() {
     }
 }
 
+// Scrolls a listing so that its line `line` shows, without scrolling the page: the page stays
+// where the student's buttons are.
+function reveal(line) {
+    const box = line.parentElement;
+    const l = line.getBoundingClientRect();
+    const b = box.getBoundingClientRect();
+    if (l.top < b.top) box.scrollTop -= b.top - l.top;
+    else if (l.bottom > b.bottom) box.scrollTop += l.bottom - b.bottom;
+}
+
 function cell(row, text) {
     const td = document.createElement('td');
     td.textContent = text;
@@ -572,7 +586,7 @@ async function explainWith(request, tree = 'program', then = null) {
         const line = lab.listing.children[leaf.line];
         if (line) {
             line.classList.add('here');
-            line.scrollIntoView({ block: 'nearest' });
+            reveal(line);
         }
         state.labRegion = leaf;
         return drawLabCanvas();
@@ -589,7 +603,7 @@ function markProgramRegion(leaf) {
     const line = state.lines[state.lastListing + leaf.line];
     if (line) {
         line.classList.add('here');
-        line.scrollIntoView({ block: 'nearest' });
+        reveal(line);
     }
     drawOverlay();
 }
@@ -707,6 +721,7 @@ function drawLab({ lab: tree, program }) {
     for (const span of step.code.querySelectorAll('.narrowest')) {
         span.textContent = Math.floor(state.lab.width / divisor);
     }
+    showSegments();
     showStep();
 }
 
@@ -728,11 +743,16 @@ function drawLabCanvas() {
             Math.max(0, Math.round((height - y1) * fy) - top - 2 * inset));
     };
     const made = state.labTree.nodes.slice(0, state.stepIndex);
+    if (lab.marks.checked) markClasses(g, leavesOf(made), fx, fy, height);
     g.strokeStyle = kFrameGrey;
     g.lineWidth = 1;
     g.beginPath();
     for (const node of made) frame(node, 0.5);
     g.stroke();
+    // The merge is of the whole tree: shown once every region is made.
+    if (lab.merge.checked && state.stepIndex === state.labTree.nodes.length) {
+        outlineSegments(g, fx, fy, height);
+    }
     const outlined = state.labRegion ??
         (state.stepping && state.stepIndex > 0 ? made[made.length - 1] : null);
     if (outlined) {
@@ -745,6 +765,179 @@ function drawLabCanvas() {
     }
 }
 
+// ---- Split and merge, and the classes marked ----
+
+// The leaves among regions given in the order they are made: those the next region is not
+// inside (it is not deeper).
+function leavesOf(nodes) {
+    return nodes.filter((n, i) => i + 1 === nodes.length || nodes[i + 1][5] <= n[5]);
+}
+
+// The segments of a tree's leaves: uniform leaves of one status joined where their rectangles
+// share an edge of positive length, and so on transitively; mixed (GRAY) leaves join nothing.
+// {count, of}: how many segments the uniform leaves form, and each leaf's segment (-1 for a
+// mixed one).
+function segmentsOf(leaves) {
+    const parent = leaves.map((_, i) => i);
+    const find = (i) => {
+        while (parent[i] !== i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    // Along each line, the leaves whose side ends on it against those whose side starts on it:
+    // both tile the line without overlap, so one pass in order finds every overlap. First the
+    // vertical lines (x2 against x1, along y), then the horizontal ones (y2 against y1, along x).
+    for (const [start, end, from, to] of [[0, 2, 1, 3], [1, 3, 0, 2]]) {
+        const ending = new Map();
+        const starting = new Map();
+        leaves.forEach((n, i) => {
+            if (n[4] === 'GRAY') return;
+            if (!ending.has(n[end])) ending.set(n[end], []);
+            if (!starting.has(n[start])) starting.set(n[start], []);
+            ending.get(n[end]).push(i);
+            starting.get(n[start]).push(i);
+        });
+        const along = (i, j) => leaves[i][from] - leaves[j][from];
+        for (const [line, ends] of ending) {
+            const starts = starting.get(line);
+            if (!starts) continue;
+            ends.sort(along);
+            starts.sort(along);
+            for (let a = 0, b = 0; a < ends.length && b < starts.length;) {
+                const e = leaves[ends[a]];
+                const o = leaves[starts[b]];
+                if (Math.min(e[to], o[to]) > Math.max(e[from], o[from]) && e[4] === o[4]) {
+                    parent[find(ends[a])] = find(starts[b]);
+                }
+                if (e[to] < o[to]) a++;
+                else b++;
+            }
+        }
+    }
+    const index = new Map();
+    const of = leaves.map((n, i) => {
+        if (n[4] === 'GRAY') return -1;
+        const root = find(i);
+        if (!index.has(root)) index.set(root, index.size);
+        return index.get(root);
+    });
+    return { count: index.size, of };
+}
+
+// Each segment outlined as one shape: the canvas's pixels on a segment's edge, where a
+// neighbour is outside it.
+function outlineSegments(g, fx, fy, height) {
+    const leaves = leavesOf(state.labTree.nodes);
+    const { of } = segmentsOf(leaves);
+    const w = lab.canvas.width;
+    const h = lab.canvas.height;
+    const label = new Int32Array(w * h).fill(-1);
+    leaves.forEach(([x1, y1, x2, y2], i) => {
+        if (of[i] < 0) return;
+        const left = Math.round(x1 * fx);
+        const right = Math.round(x2 * fx);
+        const bottom = Math.round((height - y1) * fy);
+        for (let row = Math.round((height - y2) * fy); row < bottom; row++) {
+            label.fill(of[i], row * w + left, row * w + right);
+        }
+    });
+    const image = g.getImageData(0, 0, w, h);
+    const d = image.data;
+    for (let row = 0; row < h; row++) {
+        for (let column = 0; column < w; column++) {
+            const at = row * w + column;
+            const l = label[at];
+            if (l < 0) continue;
+            if (column > 0 && column < w - 1 && row > 0 && row < h - 1 && label[at - 1] === l &&
+                label[at + 1] === l && label[at - w] === l && label[at + w] === l) continue;
+            d.set(kSegmentEdge, at * 4);
+        }
+    }
+    g.putImageData(image, 0, 0);
+}
+
+function showSegments() {
+    lab.segments.hidden = !lab.merge.checked || !state.labTree;
+    if (lab.segments.hidden) return;
+    const leaves = leavesOf(state.labTree.nodes);
+    const { count } = segmentsOf(leaves);
+    const mixed = leaves.filter((n) => n[4] === 'GRAY').length;
+    lab.segments.dataset.count = count;
+    lab.segments.textContent = `${count} segment${count === 1 ? '' : 's'} from ` +
+        `${leaves.length - mixed} uniform leaves` +
+        (mixed > 0 ? `; ${mixed} mixed leaves join nothing.` : '.');
+}
+
+// Patterns that tell the classes apart without their colours, each in black and white so that
+// it shows on any colour: none for white, rising lines for red, dots for green, level lines for
+// blue, crossed lines for mixed.
+const kMarks = { WHITE: 'W', RED: 'R', GREEN: 'G', BLUE: 'B', GRAY: 'M' };
+const kPatternCells = {
+    RED: (x, y) => (x + y) % 6,
+    GREEN: (x, y) => (x % 4 < 2 && y % 4 < 2 ? (x % 4) + (y % 4) * 2 : 9),
+    BLUE: (x, y) => y % 4,
+    GRAY: (x, y) => Math.min((x + y) % 6, (x - y + 12) % 6),
+};
+const patterns = new Map();
+
+function patternOf(g, status) {
+    if (!kPatternCells[status]) return null;
+    if (!patterns.has(status)) {
+        const tile = document.createElement('canvas');
+        tile.width = tile.height = 12;
+        const t = tile.getContext('2d');
+        const cellOf = kPatternCells[status];
+        for (let y = 0; y < 12; y++) {
+            for (let x = 0; x < 12; x++) {
+                const c = cellOf(x, y);
+                if (c === 0) t.fillStyle = '#000';
+                else if (c === 1) t.fillStyle = '#fff';
+                else continue;
+                t.fillRect(x, y, 1, 1);
+            }
+        }
+        patterns.set(status, tile);
+    }
+    return g.createPattern(patterns.get(status), 'repeat');
+}
+
+// Each leaf's class, as its pattern over it and, where there is room, its letter.
+function markClasses(g, leaves, fx, fy, height) {
+    const kRoom = 12; // canvas pixels a side, for a letter
+    g.save();
+    g.font = `bold ${kRoom - 2}px sans-serif`;
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.lineWidth = 3;
+    g.strokeStyle = '#000';
+    g.fillStyle = '#fff';
+    for (const [x1, y1, x2, y2, status] of leaves) {
+        const left = Math.round(x1 * fx);
+        const top = Math.round((height - y2) * fy);
+        const w = Math.round(x2 * fx) - left;
+        const h = Math.round((height - y1) * fy) - top;
+        const pattern = patternOf(g, status);
+        if (pattern) {
+            g.save();
+            g.fillStyle = pattern;
+            g.fillRect(left, top, w, h);
+            g.restore();
+        }
+        if (w >= kRoom && h >= kRoom) {
+            g.strokeText(kMarks[status], left + w / 2, top + h / 2);
+            g.fillText(kMarks[status], left + w / 2, top + h / 2);
+        }
+    }
+    g.restore();
+}
+
+for (const toggle of [lab.merge, lab.marks]) {
+    toggle.addEventListener('change', () => {
+        if (!state.labTree) return;
+        showSegments();
+        drawLabCanvas();
+    });
+}
+
 // ---- Stepping through the lab's tree ----
 
 // Shows step state.stepIndex: the canvas, #step's data and words, the listing's line, and, from
@@ -754,7 +947,9 @@ function showStep() {
     const k = state.stepIndex;
     drawLabCanvas();
     for (const li of step.code.querySelectorAll('.here')) li.classList.remove('here');
-    for (const li of step.code.querySelectorAll('[aria-current]')) li.removeAttribute('aria-current');
+    for (const li of step.code.querySelectorAll('[aria-current]')) {
+        li.removeAttribute('aria-current');
+    }
     for (const span of lab.listing.querySelectorAll('.here')) span.classList.remove('here');
     step.text.dataset.index = k;
     const node = k > 0 ? nodes[k - 1] : null;
@@ -774,7 +969,7 @@ function showStep() {
     const line = lab.listing.children[k - 1];
     if (line) {
         line.classList.add('here');
-        line.scrollIntoView({ block: 'nearest' });
+        reveal(line);
     }
     step.text.textContent = `Step ${k} of ${nodes.length}: (${x1},${y1})–(${x2},${y2}), ` +
         `${x2 - x1} × ${y2 - y1}, depth ${depth}, ${status}.`;

@@ -45,6 +45,8 @@ function labShown() {
         listing: document.getElementById('lab-listing').textContent,
         numbers,
         note: document.getElementById('lab-note').textContent,
+        segments: document.getElementById('segments').hidden ? null
+            : Number(document.getElementById('segments').dataset.count),
     };
 }
 
@@ -74,12 +76,19 @@ async function expectLab(page, expected, what, { note = false } = {}) {
     assert.deepEqual(shown.numbers.map((row) => row[0]), column(expected),
         `${what}: the lab's numbers at ${expected.share} % and 1/${expected.divisor}`);
     assert.equal(shown.note !== '', note, `${what}: ${note ? 'a' : 'no'} note: "${shown.note}"`);
+    if (shown.segments !== null) {
+        assert.equal(shown.segments, expected.segments,
+            `${what}: the merge's segments at ${expected.share} % and 1/${expected.divisor}`);
+    }
     return shown;
 }
 
-test('the lab\'s trees are the model\'s at every rule; the program\'s window and listing stay',
+test('the lab\'s trees and merges are the model\'s at every rule; the program\'s window and '
+    + 'listing stay',
     async () => {
         const page = await blocksPage(s);
+        // The merge shown throughout: its segments counted against the model's.
+        await page.click('#merge');
         const pictures = [join(samples, 'blocks.bmp'), join(samples, 'uneven.bmp'),
             ...randomPictures(folder, 21).map((name) => join(folder, name))];
         for (const picture of pictures) {
@@ -287,5 +296,42 @@ test('stepping through the making of the tree, back and forth, by buttons and ke
         .findIndex((l) => l.classList.contains('here')) === 2, null,
     () => document.getElementById('listing').innerHTML.slice(0, 300),
     'step 3\'s line marked in the program\'s listing');
+    await closePage(page);
+});
+
+test('the classes marked and the merge drawn on the lab\'s canvas alone', async () => {
+    const page = await blocksPage(s);
+    const [opened] = model(join(samples, 'blocks.bmp'), 'window');
+    const [tree] = labModel(join(samples, 'blocks.bmp'), [[95, 8]]);
+    await setRule(page, [95, 8]);
+    await expectLab(page, tree, 'blocks.bmp');
+    await page.evaluate(`window.stepShown = ${stepShown}`);
+    const canvas = () => page.evaluate(() => window.stepShown().canvas);
+    const plain = await canvas();
+    // The lab's canvas is 512 pixels a side, blocks.bmp's 512: the red leaf at its lower left
+    // (0, 0)-(64, 64) has its middle at canvas (32, 480).
+    const middle = () => page.evaluate(() => [...document.getElementById('lab-canvas')
+        .getContext('2d').getImageData(26, 474, 12, 12).data]);
+    const colours = (d) => new Set(Array.from({ length: d.length / 4 },
+        (_, i) => d.slice(4 * i, 4 * i + 3).join(',')));
+    assert.deepEqual([...colours(await middle())], ['255,0,0'], 'a red leaf, unmarked');
+    await page.click('#class-marks');
+    await waitInPage(page, (p) => window.stepShown().canvas !== p, plain,
+        () => 'unchanged', 'the classes marked');
+    const marked = colours(await middle());
+    assert.ok(marked.has('0,0,0') && marked.has('255,255,255'),
+        `the red leaf carries its letter and pattern in black and white: ${[...marked]}`);
+    await page.click('#class-marks');
+    await waitInPage(page, (p) => window.stepShown().canvas === p, plain,
+        () => 'still marked', 'the marks gone again');
+    await page.click('#merge');
+    await waitInPage(page, (p) => window.stepShown().canvas !== p, plain,
+        () => 'unchanged', 'the merge drawn');
+    assert.equal(await page.evaluate(() => document.getElementById('segments').textContent),
+        `${tree.segments} segments from ${tree.leaves.WHITE + tree.leaves.RED +
+        tree.leaves.GREEN + tree.leaves.BLUE} uniform leaves; ${tree.leaves.GRAY} mixed leaves ` +
+        'join nothing.');
+    // The program's window is the program's: no mark, no merge.
+    await expectWindow(page, opened, 'blocks.bmp with the lab\'s marks and merge');
     await closePage(page);
 });
