@@ -46,6 +46,7 @@ const lab = {
     merge: document.getElementById('merge'),
     marks: document.getElementById('class-marks'),
     segments: document.getElementById('segments'),
+    chain: document.getElementById('lab-chain'),
 };
 const kLabSide = 512;          // the lab's canvas at most, a side, before the page scales it
 const kFrameGrey = '#646464';  // the program's frames, (100, 100, 100)
@@ -81,6 +82,7 @@ const state = {
     labWanted: null,    // the share and divisor asked for while the lab was busy
     labBusy: false,
     labTree: null,      // the lab's tree shown: {regions, leaves, listing, nodes}
+    labListed: null,    // the tree whose listing the lab shows
     labRegion: null,    // the lab's region explained, outlined on its canvas
     stepping: false,    // whether a step of the lab's tree is shown, rather than all of it
     stepIndex: 0,       // how many of its regions are made at the step shown
@@ -564,7 +566,9 @@ async function explainWith(request, tree = 'program', then = null) {
     const reply = await ask(request, 'explained');
     if (!reply || reply.regions.length === 0) return;
     const { regions } = reply;
-    const body = chain.querySelector('tbody');
+    // The lab's regions in the lab's own table, below its buttons, which so stay where they are.
+    const table = tree === 'lab' ? lab.chain : chain;
+    const body = table.querySelector('tbody');
     body.textContent = '';
     for (const r of regions) {
         const row = document.createElement('tr');
@@ -576,12 +580,12 @@ async function explainWith(request, tree = 'program', then = null) {
         body.appendChild(row);
     }
     body.lastChild.className = 'leaf';
-    chain.hidden = false;
-    why.hidden = true;
-    chain.dataset.tree = tree;
+    table.hidden = false;
+    if (tree === 'program') why.hidden = true;
     const leaf = regions[regions.length - 1];
     if (then) return then(leaf);
     if (tree === 'lab') {
+        labListing();
         for (const span of lab.listing.querySelectorAll('.here')) span.classList.remove('here');
         const line = lab.listing.children[leaf.line];
         if (line) {
@@ -657,8 +661,9 @@ async function labRun() {
     while (state.labWanted && state.lab) {
         const [share, divisor] = state.labWanted;
         state.labWanted = null;
-        const reply = await ask({ type: 'lab', share, divisor }, 'lab');
-        if (!reply || !state.lab) break; // the program failed, or another picture is opening
+        const answer = await ask({ type: 'lab', share, divisor }, 'lab');
+        if (!answer || !state.lab) break; // the program failed, or another picture is opening
+        const reply = JSON.parse(answer.json);
         // A rule refused while the slider has moved on is not the rule asked for any more.
         if (reply.refused && state.labWanted) continue;
         if (reply.refused) {
@@ -689,17 +694,13 @@ function drawLab({ lab: tree, program }) {
     showLabRule();
     state.labTree = tree;
     state.labRegion = null;
+    lab.chain.hidden = true;
     stopPlaying();
     state.stepping = false;
     state.stepIndex = tree.nodes.length;
-    // The listing a line a span, its text the program's format.
-    lab.listing.textContent = '';
-    for (const line of tree.listing.split(/(?<=\n)/)) {
-        if (line === '') continue;
-        const span = document.createElement('span');
-        span.textContent = line;
-        lab.listing.appendChild(span);
-    }
+    // The listing after the canvas has reached the screen: thousands of lines take longer to
+    // lay out than the canvas to draw.
+    requestAnimationFrame(() => setTimeout(labListing, 0));
     const rows = [['Regions', (t) => t.regions]];
     for (const [name, said] of [['WHITE', 'white'], ['RED', 'red'], ['GREEN', 'green'],
         ['BLUE', 'blue'], ['GRAY', 'mixed (GRAY)']]) {
@@ -723,6 +724,17 @@ function drawLab({ lab: tree, program }) {
     }
     showSegments();
     showStep();
+}
+
+// The lab's listing, a line a span, its text the program's format; made once for each tree.
+function labListing() {
+    const tree = state.labTree;
+    if (!tree || state.labListed === tree) return;
+    state.labListed = tree;
+    // One parse of the whole, not an element made a line: the lines hold only hyphens, status
+    // names, spaces and line ends.
+    lab.listing.innerHTML = tree.listing.split(/(?<=\n)/).filter((line) => line !== '')
+        .map((line) => `<span>${line}</span>`).join('');
 }
 
 // The lab's canvas at step k of the tree's making: the picture as it opened, the frames of the
@@ -950,6 +962,7 @@ function showStep() {
     for (const li of step.code.querySelectorAll('[aria-current]')) {
         li.removeAttribute('aria-current');
     }
+    if (state.stepping) labListing(); // its line is marked below
     for (const span of lab.listing.querySelectorAll('.here')) span.classList.remove('here');
     step.text.dataset.index = k;
     const node = k > 0 ? nodes[k - 1] : null;

@@ -9,7 +9,7 @@
 //   explainLine {line}      -> explained {regions}
 //   csv                     -> csv {text}
 //   labOpen                 -> labOpened {ok, width, height, copy: {width, height, pixels}}
-//   lab {share, divisor}    -> lab {lab, program} or lab {refused}
+//   lab {share, divisor}    -> lab {json}: {lab, program} or {refused} as JSON text
 //   labExplain {x, y}       -> explained {regions}, of the lab's tree
 //   labExplainLine {line}   -> explained {regions}, of the lab's tree
 // A request that fails is answered with failed {request, text, memory} instead, and a program
@@ -125,8 +125,10 @@ const handlers = {
         copy.pixels = m.HEAPU8.slice(at, at + copy.width * copy.height * 4).buffer;
         postMessage({ type: 'labOpened', ok: true, width, height, copy }, [copy.pixels]);
     },
+    // The tree as the program's JSON text, parsed by the page: one string crosses over, not
+    // thousands of small arrays.
     lab(m, { share, divisor }) {
-        postMessage({ type: 'lab', ...JSON.parse(m.lab(share, divisor)) });
+        postMessage({ type: 'lab', json: m.lab(share, divisor) });
     },
     labExplain(m, { x, y }) {
         postMessage({ type: 'explained', regions: JSON.parse(m.labExplain(x, y)) });

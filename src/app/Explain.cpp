@@ -210,6 +210,8 @@ std::string TreeJson(quadTree* tree) {
     for (char c : ListingOf(tree))
         listing += c == '\n' ? std::string("\\n") : std::string(1, c);
     json += "},\"listing\":" + Quoted(listing) + ",\"nodes\":[";
+    // About 30 characters a node, made without growing the text again and again.
+    json.reserve(json.size() + 32 * size_t(tally.regions));
     bool first = true;
     if (tree != nullptr)
         Walk(tree->root, [&](nodoQuad* n, int depth, int, int) {
