@@ -1,0 +1,307 @@
+// The rule lab's answer to a slider on a 4096 x 4096 picture, in Chromium: from a slider's value
+// set and its input event dispatched to the lab drawn for that rule (section#lab's data-share and
+// data-divisor, which drawLab sets in the task that draws the canvas), timed in the page with
+// performance.now(); then to the next animation frame, and to the end of that frame's rendering,
+// when the drawn canvas goes to the screen. Prints the median, least and most of each with the
+// CPU and the Chromium version, then the medians of where the time goes, of every change and of
+// those at divisor 64, the deepest tree: the page's request, the worker's round trip (the
+// messages, the program's tree and JSON, posting), reading the reply, parsing its JSON and
+// drawing, and the next frame's rendering.
+// Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
+// npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
+// Usage: node bench/lab.mjs [changes]   (40 by default)
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const changes = Number(process.argv[2] ?? 40);
+if (!Number.isInteger(changes) || changes < 1) {
+    console.error('usage: node bench/lab.mjs [changes]');
+    process.exit(2);
+}
+if (!existsSync(join(root, 'tests', 'web', 'node_modules', 'playwright-core'))) {
+    console.error('bench/lab.mjs: tests/web/node_modules has no playwright-core: run ' +
+        'scripts/test-web, or npm ci in tests/web');
+    process.exit(1);
+}
+// Chromium, whatever engine the tests are set to: the page's worker is reached through Playwright.
+process.env.QUADTREE_BROWSER = 'chromium';
+// support.mjs checks for the tests' model tools, which the benchmark never runs: where they are
+// not built, the check is pointed at a file that exists, so that the page and Chromium suffice.
+for (const [name, tool] of [['QUADTREE_WEB_MODEL', 'quadtree-web-model'],
+    ['QUADTREE_PREPARE', 'quadtree-prepare']]) {
+    if (!process.env[name] && !existsSync(join(root, 'build-test-web', tool))) {
+        process.env[name] = process.execPath;
+    }
+}
+// It also says what else is missing: the page, or Chromium.
+const { kPatience, launch, openPage, scratch, serve, webFolder } =
+    await import('../tests/web/support.mjs').catch((error) => {
+        console.error(`bench/lab.mjs: ${error.message}`);
+        process.exit(1);
+    });
+
+const kSide = 4096;
+// One slider at a time, as a hand moves them, each to a value other than its last; the divisor
+// comes back to 64 every other time it moves.
+const kChanges = [['divisor', 64], ['share', 100], ['divisor', 32], ['share', 50],
+    ['divisor', 64], ['share', 75], ['divisor', 1], ['share', 95], ['divisor', 16],
+    ['share', 99]];
+
+// Random numbers of a fixed seed (mulberry32), so that every run times the same picture.
+function random(seed) {
+    let a = seed >>> 0;
+    return () => {
+        a = (a + 0x6D2B79F5) >>> 0;
+        let t = Math.imul(a ^ (a >>> 15), 1 | a);
+        t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+}
+
+// A 24-bit BMP of square blocks: tiles of 256 pixels, each mostly of one colour (white, red,
+// green, blue or one of no class), its 16-pixel blocks that colour by a share of its own from
+// 1/2 to all, the others of any. So each share of the slider gives a tree of its own, and the
+// finest divisor splits many regions down to its narrowest (64 pixels). Written a row of blocks
+// at a time, that row copied down the block: a call a pixel is slow at 48 MiB.
+function picture() {
+    const next = random(1);
+    const block = 16;
+    const tile = 256;
+    const palette = [[255, 255, 255], [255, 0, 0], [0, 255, 0], [0, 0, 255]];
+    const anyColour = () => (next() < 0.8 ? palette[Math.floor(next() * 4)]
+        : [0, 1, 2].map(() => Math.floor(next() * 240)));
+    const tilesAcross = kSide / tile;
+    const tiles = Array.from({ length: tilesAcross * tilesAcross },
+        () => ({ colour: anyColour(), share: 0.5 + next() / 2 }));
+    const stride = kSide * 3; // a multiple of 4: no padding
+    const bytes = Buffer.alloc(54 + stride * kSide);
+    bytes.write('BM', 0, 'latin1');
+    bytes.writeUInt32LE(bytes.length, 2);
+    bytes.writeUInt32LE(54, 10);
+    bytes.writeUInt32LE(40, 14);
+    bytes.writeInt32LE(kSide, 18);
+    bytes.writeInt32LE(kSide, 22);
+    bytes.writeUInt16LE(1, 26);
+    bytes.writeUInt16LE(24, 28);
+    for (let y = 0; y < kSide; y += block) {
+        const row = 54 + y * stride;
+        for (let x = 0; x < kSide; x += block) {
+            const t = tiles[Math.floor(y / tile) * tilesAcross + Math.floor(x / tile)];
+            const [r, g, b] = next() < t.share ? t.colour : anyColour();
+            for (let at = row + x * 3, end = at + block * 3; at < end; at += 3) {
+                bytes[at] = b;
+                bytes[at + 1] = g;
+                bytes[at + 2] = r;
+            }
+        }
+        for (let k = 1; k < block; k++) bytes.copy(bytes, row + k * stride, row, row + stride);
+    }
+    return bytes;
+}
+
+function cpuModel() {
+    try {
+        const name = execFileSync('lscpu', { encoding: 'utf8' }).match(/^Model name:\s*(.+)$/m);
+        if (name) return name[1].trim();
+    } catch {
+        // no lscpu: /proc/cpuinfo
+    }
+    const name = readFileSync('/proc/cpuinfo', 'utf8').match(/^model name\s*:\s*(.+)$/m);
+    return name ? name[1].trim() : cpus()[0]?.model ?? 'an unknown CPU';
+}
+
+function median(values) {
+    const v = [...values].sort((a, b) => a - b);
+    const half = Math.floor(v.length / 2);
+    return v.length % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
+}
+const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(1)} ms` : 'not seen');
+const spread = (values) => `median ${ms(median(values))}, min ${ms(Math.min(...values))}, ` +
+    `max ${ms(Math.max(...values))}`;
+const kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
+
+// The page and its worker each keep times of their own clock (a worker's origin is not the
+// page's): only differences within one are taken.
+
+// In the page, once: when the lab's request leaves for the page's worker (a global of page.js),
+// and when its reply arrives and has been read.
+function instrumentPage() {
+    window.labBench = {};
+    const mark = (name) => {
+        window.labBench[name] ??= performance.now();
+    };
+    const post = worker.postMessage;
+    worker.postMessage = function postTimed(message, transfer) {
+        if (message.type === 'lab') mark('post');
+        return post.call(this, message, transfer);
+    };
+    const receive = worker.onmessage;
+    worker.onmessage = function receiveTimed(event) {
+        const arrived = performance.now();
+        // Chromium reads a message's data when first asked for it: that time is kept apart from
+        // the drawing's.
+        if (event.data.type === 'lab') {
+            window.labBench.reply ??= arrived;
+            mark('read');
+        }
+        return receive.call(this, event);
+    };
+}
+
+// In the worker, once: for each lab request, when it arrives, when the program starts and ends
+// its tree and JSON (and the JSON's length), and when the reply's posting starts and ends.
+function instrumentWorker() {
+    self.labBench = [];
+    const last = () => self.labBench[self.labBench.length - 1];
+    const receive = self.onmessage;
+    self.onmessage = function receiveTimed(event) {
+        if (event.data.type === 'lab') self.labBench.push({ arrived: performance.now() });
+        return receive.call(this, event);
+    };
+    const post = self.postMessage;
+    self.postMessage = function postTimed(message, transfer) {
+        if (message.type !== 'lab') return post.call(this, message, transfer);
+        last().posting = performance.now();
+        post.call(this, message, transfer);
+        last().posted = performance.now();
+        return undefined;
+    };
+    return program.then((m) => {
+        const lab = m.lab;
+        m.lab = (...args) => {
+            last().start = performance.now();
+            const json = lab(...args);
+            Object.assign(last(), { made: performance.now(), bytes: json.length });
+            return json;
+        };
+    });
+}
+
+// In the page: sets the slider and dispatches its input event, then waits for the lab to show
+// the rule, the next animation frame, and the end of that frame (a message posted from the
+// frame's callback is delivered once its rendering is done). Their times, and the marks above.
+// drawLab sets the rule's attributes and draws in one run of script: the observer is called
+// after that run, with the canvas drawn.
+function change({ id, value, rule, patience }) {
+    const section = document.getElementById('lab');
+    const input = document.getElementById(id);
+    window.labBench = {};
+    return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`the lab did not show ${rule[0]} % and ` +
+            `1/${rule[1]}: it shows ${section.dataset.share} % and 1/${section.dataset.divisor}, ` +
+            `note "${document.getElementById('lab-note').textContent}"`)), patience);
+        let start = 0;
+        const observer = new MutationObserver(() => {
+            if (section.dataset.share !== String(rule[0]) ||
+                section.dataset.divisor !== String(rule[1])) return;
+            const shown = performance.now();
+            observer.disconnect();
+            requestAnimationFrame(() => {
+                const frame = performance.now();
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => {
+                    clearTimeout(timer);
+                    const painted = performance.now();
+                    resolve({ ...window.labBench, start, shown, frame, painted });
+                };
+                channel.port2.postMessage(null);
+            });
+        });
+        observer.observe(section, { attributes: true,
+            attributeFilter: ['data-share', 'data-divisor'] });
+        start = performance.now();
+        input.value = String(value);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+}
+
+// The medians of each step of `timed` ([page's times, worker's] of each change), each taken
+// alone: they need not add up to the median of the whole.
+function where(timed) {
+    const part = (f) => ms(median(timed.map(([t, w]) => f(t, w))));
+    const sizes = timed.map(([, w]) => w.bytes);
+    return `the request ${part((t) => t.post - t.start)}, ` +
+        `the worker's round trip ${part((t) => t.reply - t.post)} (the messages ` +
+        `${part((t, w) => t.reply - t.post - (w.posted - w.arrived))}, ` +
+        `the tree and its JSON ${part((t, w) => w.made - w.start)}, ` +
+        `posting ${part((t, w) => w.posted - w.posting)}; ` +
+        `JSON ${kib(median(sizes))}, at most ${kib(Math.max(...sizes))}), ` +
+        `reading the reply ${part((t) => t.read - t.reply)}, ` +
+        `parsing and drawing ${part((t) => t.shown - t.read)}; the next frame's rendering ` +
+        `${part((t) => t.painted - t.frame)}`;
+}
+
+const bytes = picture();
+const server = await serve(webFolder);
+const browser = await launch();
+let failed = null;
+try {
+    const version = browser.raw.version();
+    const page = await openPage(browser, server.address);
+    const raw = page.raw;
+    const pageWorker = raw.workers()[0] ?? await raw.waitForEvent('worker',
+        { timeout: kPatience });
+    // The sample the page opens with, its lab drawn; then the lab's rule taken off the section,
+    // so that only the lab of the picture chosen next sets it again.
+    const labDrawn = () => {
+        const lab = document.getElementById('lab');
+        return !lab.hidden && lab.dataset.share === '95' && lab.dataset.divisor === '8';
+    };
+    await raw.waitForFunction(labDrawn, null, { timeout: kPatience, polling: 100 });
+    await page.evaluate(() => {
+        const lab = document.getElementById('lab');
+        delete lab.dataset.share;
+        delete lab.dataset.divisor;
+    });
+    // Chosen as a file on disk: Playwright hands Chromium its path. Given as bytes (page.setFile),
+    // the 48 MiB would cross the protocol in base64 at about a megabyte a second.
+    const file = join(scratch(), `blocks-${kSide}.bmp`);
+    writeFileSync(file, bytes);
+    await raw.setInputFiles('#file', file);
+    await raw.waitForFunction(labDrawn, null, { timeout: kPatience, polling: 100 });
+    // In view, as for a hand on the sliders: Chromium renders only what is on the screen.
+    await page.evaluate(() => document.getElementById('lab').scrollIntoView());
+    await page.evaluate(instrumentPage);
+    await pageWorker.evaluate(instrumentWorker);
+    const rule = { share: 95, divisor: 8 };
+    const times = [];
+    for (let i = 0; i < changes; i++) {
+        const [id, value] = kChanges[i % kChanges.length];
+        rule[id] = value;
+        const t = await page.evaluate(change,
+            { id, value, rule: [rule.share, rule.divisor], patience: kPatience });
+        times.push({ ...t, ...rule });
+    }
+    const inWorker = await pageWorker.evaluate(() => self.labBench);
+    if (page.errors.length > 0) throw new Error(`the page threw: ${page.errors.join('; ')}`);
+    if (inWorker.length !== times.length) {
+        throw new Error(`${times.length} changes made ${inWorker.length} requests of the worker`);
+    }
+    const timed = times.map((t, i) => [t, inWorker[i]]);
+    const deepest = timed.filter(([t]) => t.divisor === 64);
+    const shown = ([t]) => t.shown - t.start;
+    console.log(`lab: ${spread(timed.map(shown))} (${changes} changes, ${kSide} x ${kSide}, ` +
+        `Chromium ${version}, ${cpuModel()}; ${cpus().length} CPUs, ` +
+        `load ${loadavg()[0].toFixed(1)})`);
+    console.log(`lab, to the next frame: ${spread(times.map((t) => t.frame - t.start))}; to ` +
+        `the end of its rendering: ${spread(times.map((t) => t.painted - t.start))}`);
+    console.log(`lab, where it goes (medians): ${where(timed)}`);
+    if (deepest.length > 0) {
+        console.log(`lab at divisor 64: ${spread(deepest.map(shown))} (${deepest.length} ` +
+            `changes); where it goes (medians): ${where(deepest)}`);
+    }
+    await page.close();
+} catch (error) {
+    failed = error;
+} finally {
+    await browser.close();
+    server.close();
+}
+if (failed) {
+    console.error(`bench/lab.mjs: ${failed.message}`);
+    process.exit(1);
+}
