@@ -1129,16 +1129,26 @@ document.getElementById('copy').addEventListener('click', async () => {
     }
 });
 
-csvButton.addEventListener('click', async () => {
-    const reply = await ask({ type: 'csv' }, 'csv');
+// The regions of the program's tree, or of the lab's, as CSV, its first line a comment saying
+// which tree and rule.
+async function downloadCsv(fromLab) {
+    const reply = await ask({ type: 'csv', lab: fromLab }, 'csv');
     if (!reply) return;
+    const [share, divisor] = fromLab ? state.labRule : [95, 8];
+    const which = `# ${fromLab ? 'the lab\'s' : 'the program\'s'} tree: share ${share} %, ` +
+        `divisor ${divisor}\n`;
     // The address lives until the next CSV: the browser may read it after click() returns.
     if (state.csvAddress) URL.revokeObjectURL(state.csvAddress);
-    state.csvAddress = URL.createObjectURL(new Blob([reply.text], { type: 'text/csv' }));
+    state.csvAddress = URL.createObjectURL(new Blob([which + reply.text], { type: 'text/csv' }));
     const link = document.createElement('a');
     link.href = state.csvAddress;
-    link.download = 'quadtree-regions.csv';
+    link.download = fromLab ? 'quadtree-lab-regions.csv' : 'quadtree-regions.csv';
     link.click();
+}
+
+csvButton.addEventListener('click', () => downloadCsv(false));
+document.getElementById('lab-csv').addEventListener('click', () => {
+    if (state.labTree) downloadCsv(true);
 });
 
 restart.addEventListener('click', async () => {

@@ -7,7 +7,7 @@
 //   render {width, height}  -> frame {width, height, pixels}
 //   explain {x, y}          -> explained {regions}
 //   explainLine {line}      -> explained {regions}
-//   csv                     -> csv {text}
+//   csv {lab}               -> csv {text}, of the program's tree or the lab's
 //   labOpen                 -> labOpened {ok, width, height, copy: {width, height, pixels}}
 //   lab {share, divisor}    -> lab {json}: {lab, program} or {refused} as JSON text
 //   labExplain {x, y}       -> explained {regions}, of the lab's tree
@@ -48,7 +48,7 @@ let queue = program.then((m) => {
     m.render = m.cwrap('qt_render', 'number', ['number', 'number']);
     m.explain = m.cwrap('qt_explain', 'string', ['number', 'number']);
     m.explainLine = m.cwrap('qt_explain_line', 'string', ['number']);
-    m.csv = m.cwrap('qt_csv', 'string', []);
+    m.csv = m.cwrap('qt_csv', 'string', ['number']);
     m.labOpen = m.cwrap('qt_lab_open', 'number', []);
     m.labStep = m.cwrap('qt_lab_step', 'number', []);
     m.pictureWidth = m.cwrap('qt_picture_width', 'number', []);
@@ -110,8 +110,8 @@ const handlers = {
     explainLine(m, { line }) {
         postMessage({ type: 'explained', regions: JSON.parse(m.explainLine(line)) });
     },
-    csv(m) {
-        postMessage({ type: 'csv', text: m.csv() });
+    csv(m, { lab }) {
+        postMessage({ type: 'csv', text: m.csv(lab ? 1 : 0) });
     },
     // The lab's counts of the picture just opened, gathered before any key draws into it, and
     // its copy of the picture.

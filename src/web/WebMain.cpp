@@ -132,9 +132,9 @@ EMSCRIPTEN_KEEPALIVE const char* qt_explain_line(int line) {
     return text.c_str();
 }
 
-// Every region of the last tree, as CSV.
-EMSCRIPTEN_KEEPALIVE const char* qt_csv() {
-    text = RegionsCsv(QT);
+// Every region of the program's last tree (0) or of the lab's (1), as CSV.
+EMSCRIPTEN_KEEPALIVE const char* qt_csv(int lab) {
+    text = RegionsCsv(lab != 0 ? LabTree : QT);
     return text.c_str();
 }
 

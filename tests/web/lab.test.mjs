@@ -10,7 +10,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    blocksPage, bmp24, choose, closePage, expectListing, expectStatus, expectWindow, labModel, modelIn,
+    blocksPage, bmp24, choose, closePage, download, expectListing, expectStatus, expectWindow, labModel, modelIn,
     press, randomPictures, samples, scratch, session, shownStatus, waitInPage,
 } from './support.mjs';
 
@@ -129,13 +129,20 @@ test('the lab\'s trees and merges are the model\'s at every rule; the program\'s
     });
 
 test('a divisor finer than the picture is refused and the last rule kept; the keyboard moves '
-    + 'the sliders', async () => {
+    + 'the sliders; the lab\'s CSV', async () => {
     const page = await blocksPage(s);
     const wide = join(samples, 'uneven.bmp'); // 301 pixels wide: any divisor
     await choose(page, 'uneven.bmp', readFileSync(wide));
     await expectStatus(page, shownStatus('uneven.bmp', 1000, 633), false, 'uneven.bmp');
     await setRule(page, [70, 64]);
-    await expectLab(page, labModel(wide, [[70, 64]])[0], 'uneven.bmp');
+    const [fine] = labModel(wide, [[70, 64]]);
+    await expectLab(page, fine, 'uneven.bmp');
+    // The lab's regions as CSV, saying whose they are.
+    const csv = (await download(page, '#lab-csv')).text.split('\n');
+    assert.equal(csv[0], '# the lab\'s tree: share 70 %, divisor 64');
+    assert.equal(csv[1], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
+    assert.match(csv[2], /^0,0,0,301,203,GRAY,/);
+    assert.equal(csv.length, 2 + fine.regions + 1, 'a line a region of the lab\'s tree');
 
     // A picture 40 pixels wide opened with the sliders at 1/64: refused, and the tree of the
     // program's rule shown, the one rule any picture admits.
