@@ -27,9 +27,11 @@ struct Launcher {
 // Read from the environment on first use; `fallback` is this build's program.
 const Launcher& ProgramUnderTest(const std::string& fallback);
 
-// Starts the program under test with `args` on `display`.
+// Starts the program under test with `args` on `display`. Under Wine, the first start in a test
+// executable first waits until Wine shows Windows programs that display's screen, and fails if it
+// never does, with the reason in `run.error`.
 bool StartProgram(ProgramRun& run, const Launcher& program, const std::vector<std::string>& args,
-                  const std::string& display);
+                  VirtualDisplay& display);
 
 // Prints a note on what a platform cannot show, once per test executable and note, so that the
 // test log says what was checked instead.

@@ -5,6 +5,8 @@
 #ifndef TESTS_PATIENCE_H
 #define TESTS_PATIENCE_H
 
+// For Wine to show Windows programs the test's screen, once before the first program under Wine.
+const double kWinePatience = 120;
 // For the program's window to appear once it has started.
 const double kWindowPatience = 120;
 // For the window to take the size, place or pixels it should.

@@ -49,7 +49,7 @@ protected:
 
     // Starts the program under test with `args`.
     bool Start(const std::vector<std::string>& args) {
-        return StartProgram(run, program, args, displayName);
+        return StartProgram(run, program, args, *display);
     }
 
     // Starts the program under test with `args` and waits for its window: keys sent earlier

@@ -431,6 +431,10 @@ bool Grab(Display* x, Window w, Picture* out) {
     return GrabTop(x, w, -1, out);
 }
 
+int ScreenWidth(Display* x) {
+    return DisplayWidth(x, DefaultScreen(x));
+}
+
 int ScreenHeight(Display* x) {
     return DisplayHeight(x, DefaultScreen(x));
 }

@@ -119,7 +119,8 @@ bool GetGeometry(Display* x, Window w, WindowGeometry* out);
 bool Grab(Display* x, Window w, Picture* out);
 // The top `rows` rows of the window (all of them when negative), row 0 the lowest of those.
 bool GrabTop(Display* x, Window w, int rows, Picture* out);
-// The screen's height in pixels.
+// The screen's width and height in pixels.
+int ScreenWidth(Display* x);
 int ScreenHeight(Display* x);
 // The part of the window that lies on the screen, for windows taller than the screen.
 bool GrabOnScreen(Display* x, Window w, Picture* out);
