@@ -1,6 +1,6 @@
 // The page on any device: the program's keys as buttons, which run exactly what the keys run; a
 // phone, where the window is scaled to the page's width with its pixels kept, nothing overflows
-// sideways and a tap explains a point; a keyboard alone, where the listing's lines explain their
+// sideways, a tap explains a point, and the rule lab steps and explains by taps; a keyboard alone, where the listing's lines explain their
 // regions; and browsers without WebAssembly's SIMD, or without WebAssembly at all.
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -73,6 +73,28 @@ test('a phone: the window fits the page, its pixels kept; nothing overflows; a t
         assert.equal(green.rows[2][8], 'green 100.0 % of 256 pixels: a GREEN region');
         assert.deepEqual([green.here, green.line], [8, '--GREEN \n']);
         await expectWindow(page, afterQ, 'shares.bmp after the tap');
+
+        // The rule lab by taps: a step, then a point of the lab's picture explained.
+        await tap('#stepper [data-step="first"]');
+        await tap('#stepper [data-step="next"]');
+        await waitInPage(page, () => document.getElementById('step').dataset.index === '1' &&
+            document.getElementById('step').dataset.region === '0 0 64 64', null,
+        () => JSON.stringify(document.getElementById('step').dataset), 'a step by taps');
+        const lab = await page.evaluate(() => {
+            const box = document.getElementById('lab-canvas').getBoundingClientRect();
+            return { width: box.width, height: box.height,
+                page: document.documentElement.scrollWidth, view: innerWidth };
+        });
+        assert.ok(lab.page <= lab.view, `with the lab, the page is ${lab.page} wide in ${lab.view}`);
+        await tap('#lab-canvas', { x: (50.5 / 64) * lab.width, y: ((64 - 1 - 60 + 0.5) / 64) *
+            lab.height });
+        await waitInPage(page, () => {
+            const rows = document.querySelectorAll('#lab-chain tbody tr');
+            return rows.length === 3 &&
+                rows[2].lastChild.textContent === 'green 100.0 % of 256 pixels: a GREEN region';
+        }, null, () => document.querySelector('#lab-chain tbody').textContent,
+        'a tap on the lab\'s picture explained');
+        await expectWindow(page, afterQ, 'shares.bmp after the lab\'s taps');
         await closePage(page);
     });
 

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import {
     closePage, expectListing, expectStatus, expectWindow, expectations, launch, openPage, press,
-    samples, scratch, shownStatus, webFolder, whyNot,
+    samples, scratch, shownStatus, waitInPage, webFolder, whyNot,
 } from './support.mjs';
 
 let browser;
@@ -34,6 +34,11 @@ test('quadtree.html from file:// shows blocks.bmp and segments it as the model d
     await expectListing(page, afterQ.listing, 'quadtree.html after q');
     await press(page, '2');
     await expectWindow(page, afterTwo, 'quadtree.html after 2');
+    // The rule lab works from the one file too: its tree at the program's rule is the program's.
+    await waitInPage(page, (listing) => !document.getElementById('lab').hidden &&
+        document.getElementById('lab-listing').textContent === listing, afterQ.listing,
+    () => document.getElementById('lab-listing').textContent.slice(0, 200),
+    'quadtree.html: the lab\'s tree');
     if (page.can.fileRequests) {
         assert.ok(page.requests.includes(url), 'the page itself among the requests recorded');
         const outside = page.requests.filter((u) => u !== url && !/^(blob|data):/.test(u));
