@@ -215,7 +215,9 @@ TEST(Lab, RefusesWhatCannotBeTried) {
         {20, 95, 10, ""},
         {19, 95, 10, "at least 20 pixels wide"},
         {3, 95, 8, ""},
-        {1, 95, 1, "at least 2 pixels wide"},
+        {1, 95, 1,
+         "a picture 1 pixel wide cannot be split into regions of 1/1 of its width: "
+         "that needs a picture at least 2 pixels wide"},
     };
     for (const Case& c : cases) {
         App app(Picture(c.width, 5));

@@ -32,9 +32,10 @@ std::string LabRefusal(const Rule& rule) {
     if (Image == nullptr) return "no picture is open";
     const int width = Image->SizeX();
     if (rule.divisor != Rule().divisor && width < 2 * rule.divisor)
-        return "a picture " + std::to_string(width) + " pixels wide cannot be split into regions " +
-               "of 1/" + std::to_string(rule.divisor) + " of its width: that needs a picture at " +
-               "least " + std::to_string(2 * rule.divisor) + " pixels wide";
+        return "a picture " + std::to_string(width) + (width == 1 ? " pixel" : " pixels") +
+               " wide cannot be split into regions of 1/" + std::to_string(rule.divisor) +
+               " of its width: that needs a picture at least " + std::to_string(2 * rule.divisor) +
+               " pixels wide";
     return "";
 }
 
