@@ -695,9 +695,7 @@ function drawLab({ lab: tree, program }) {
     state.labTree = tree;
     state.labRegion = null;
     lab.chain.hidden = true;
-    stopPlaying();
-    state.stepping = false;
-    state.stepIndex = tree.nodes.length;
+    wholeTree();
     // The listing after the canvas has reached the screen: thousands of lines take longer to
     // lay out than the canvas to draw.
     requestAnimationFrame(() => setTimeout(labListing, 0));
@@ -737,25 +735,31 @@ function labListing() {
         .map((line) => `<span>${line}</span>`).join('');
 }
 
+// Where a region of the picture lies on the lab's canvas, in whole canvas pixels: its row 0 is
+// at the bottom of the picture.
+function onLabCanvas([x1, y1, x2, y2]) {
+    const { width, height } = state.lab;
+    const fx = lab.canvas.width / width;
+    const fy = lab.canvas.height / height;
+    return { left: Math.round(x1 * fx), top: Math.round((height - y2) * fy),
+        right: Math.round(x2 * fx), bottom: Math.round((height - y1) * fy) };
+}
+
 // The lab's canvas at step k of the tree's making: the picture as it opened, the frames of the
 // regions made so far, and the current one (or the region explained) outlined. What it shows is
 // a function of k alone, so that any way back and forth to a step shows the same.
 function drawLabCanvas() {
-    const { width, height, copy } = state.lab;
+    const { copy } = state.lab;
     const g = lab.canvas.getContext('2d');
     g.imageSmoothingEnabled = false;
     g.drawImage(copy, 0, 0, lab.canvas.width, lab.canvas.height);
-    const fx = lab.canvas.width / width;
-    const fy = lab.canvas.height / height;
-    // A region's frame, its row 0 at the bottom of the picture.
-    const frame = ([x1, y1, x2, y2], inset) => {
-        const left = Math.round(x1 * fx);
-        const top = Math.round((height - y2) * fy);
-        g.rect(left + inset, top + inset, Math.max(0, Math.round(x2 * fx) - left - 2 * inset),
-            Math.max(0, Math.round((height - y1) * fy) - top - 2 * inset));
+    const frame = (region, inset) => {
+        const { left, top, right, bottom } = onLabCanvas(region);
+        g.rect(left + inset, top + inset, Math.max(0, right - left - 2 * inset),
+            Math.max(0, bottom - top - 2 * inset));
     };
     const made = state.labTree.nodes.slice(0, state.stepIndex);
-    if (lab.marks.checked) markClasses(g, leavesOf(made), fx, fy, height);
+    if (lab.marks.checked) markClasses(g, leavesOf(made));
     g.strokeStyle = kFrameGrey;
     g.lineWidth = 1;
     g.beginPath();
@@ -763,7 +767,7 @@ function drawLabCanvas() {
     g.stroke();
     // The merge is of the whole tree: shown once every region is made.
     if (lab.merge.checked && state.stepIndex === state.labTree.nodes.length) {
-        outlineSegments(g, fx, fy, height);
+        outlineSegments(g);
     }
     const outlined = state.labRegion ??
         (state.stepping && state.stepIndex > 0 ? made[made.length - 1] : null);
@@ -837,20 +841,16 @@ function segmentsOf(leaves) {
 
 // Each segment outlined as one shape: the canvas's pixels on a segment's edge, where a
 // neighbour is outside it.
-function outlineSegments(g, fx, fy, height) {
+function outlineSegments(g) {
     const leaves = leavesOf(state.labTree.nodes);
     const { of } = segmentsOf(leaves);
     const w = lab.canvas.width;
     const h = lab.canvas.height;
     const label = new Int32Array(w * h).fill(-1);
-    leaves.forEach(([x1, y1, x2, y2], i) => {
+    leaves.forEach((leaf, i) => {
         if (of[i] < 0) return;
-        const left = Math.round(x1 * fx);
-        const right = Math.round(x2 * fx);
-        const bottom = Math.round((height - y1) * fy);
-        for (let row = Math.round((height - y2) * fy); row < bottom; row++) {
-            label.fill(of[i], row * w + left, row * w + right);
-        }
+        const { left, top, right, bottom } = onLabCanvas(leaf);
+        for (let row = top; row < bottom; row++) label.fill(of[i], row * w + left, row * w + right);
     });
     const image = g.getImageData(0, 0, w, h);
     const d = image.data;
@@ -913,7 +913,7 @@ function patternOf(g, status) {
 }
 
 // Each leaf's class, as its pattern over it and, where there is room, its letter.
-function markClasses(g, leaves, fx, fy, height) {
+function markClasses(g, leaves) {
     const kRoom = 12; // canvas pixels a side, for a letter
     g.save();
     g.font = `bold ${kRoom - 2}px sans-serif`;
@@ -922,11 +922,11 @@ function markClasses(g, leaves, fx, fy, height) {
     g.lineWidth = 3;
     g.strokeStyle = '#000';
     g.fillStyle = '#fff';
-    for (const [x1, y1, x2, y2, status] of leaves) {
-        const left = Math.round(x1 * fx);
-        const top = Math.round((height - y2) * fy);
-        const w = Math.round(x2 * fx) - left;
-        const h = Math.round((height - y1) * fy) - top;
+    for (const leaf of leaves) {
+        const status = leaf[4];
+        const { left, top, right, bottom } = onLabCanvas(leaf);
+        const w = right - left;
+        const h = bottom - top;
         const pattern = patternOf(g, status);
         if (pattern) {
             g.save();
@@ -1013,6 +1013,13 @@ function programShowsLabTree() {
     return last === state.labTree.listing;
 }
 
+// The whole of the lab's tree, as before any step: playing stopped.
+function wholeTree() {
+    stopPlaying();
+    state.stepping = false;
+    state.stepIndex = state.labTree.nodes.length;
+}
+
 function goToStep(k) {
     if (!state.labTree) return;
     state.stepping = true;
@@ -1080,9 +1087,7 @@ lab.canvas.addEventListener('click', (event) => {
     const row = Math.floor((event.clientY - box.top) * state.lab.height / box.height);
     const y = state.lab.height - 1 - row;
     if (x < 0 || x >= state.lab.width || y < 0 || y >= state.lab.height) return;
-    stopPlaying();
-    state.stepping = false;
-    state.stepIndex = state.labTree.nodes.length;
+    wholeTree();
     showStep();
     explainWith({ type: 'labExplain', x, y }, 'lab');
 });
@@ -1090,9 +1095,7 @@ lab.canvas.addEventListener('click', (event) => {
 lab.listing.addEventListener('click', (event) => {
     const span = event.target.closest('span');
     if (!span || !state.labTree) return;
-    stopPlaying();
-    state.stepping = false;
-    state.stepIndex = state.labTree.nodes.length;
+    wholeTree();
     showStep();
     explainWith({ type: 'labExplainLine', line: [...lab.listing.children].indexOf(span) }, 'lab');
 });

@@ -219,18 +219,24 @@ void Count(const QuadNode* n, int* regions, int leaves[5]) {
     if (leaf) leaves[int(n->status)]++;
 }
 
+// A status's printed name without its padding: "RED".
+std::string NameOf(Status s) {
+    std::string name = StatusName(s);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 // The regions of a subtree in the order they are made (pre-order), each [x1, y1, x2, y2,
 // "STATUS", depth, quadrants made].
 void Nodes(const QuadNode* n, int depth, std::string* out) {
     if (n == nullptr) return;
-    std::string name = StatusName(n->status);
-    name.erase(name.find_last_not_of(' ') + 1);
     int made = 0;
     for (const auto& c : n->child)
         made += c != nullptr;
     *out += std::string(out->empty() ? "" : ",") + "[" + std::to_string(n->x1) + "," +
             std::to_string(n->y1) + "," + std::to_string(n->x2) + "," + std::to_string(n->y2) +
-            ",\"" + name + "\"," + std::to_string(depth) + "," + std::to_string(made) + "]";
+            ",\"" + NameOf(n->status) + "\"," + std::to_string(depth) + "," + std::to_string(made) +
+            "]";
     for (const auto& c : n->child)
         Nodes(c.get(), depth + 1, out);
 }
@@ -302,11 +308,8 @@ int Lab(const char* path, const std::vector<std::string>& rules) {
                 ",\"divisor\":" + std::to_string(rule.divisor) +
                 ",\"listing\":" + JsonString(Listing(tree.get())) +
                 ",\"regions\":" + std::to_string(regions) + ",\"leaves\":{";
-        for (int s = 0; s < 5; s++) {
-            std::string name = StatusName(Status(s));
-            name.erase(name.find_last_not_of(' ') + 1);
-            json += (s > 0 ? ",\"" : "\"") + name + "\":" + std::to_string(leaves[s]);
-        }
+        for (int s = 0; s < 5; s++)
+            json += (s > 0 ? ",\"" : "\"") + NameOf(Status(s)) + "\":" + std::to_string(leaves[s]);
         json += "},\"segments\":" +
                 std::to_string(Segments(tree.get(), picture.width, picture.height)) +
                 ",\"nodes\":[" + nodes + "]}";
