@@ -116,6 +116,33 @@ TEST_P(OnPath, CountsOfRowsOfEveryLength) {
     EXPECT_EQ(counts.white, 20000u);
 }
 
+// The classes a picture keeps, made and counted on the path, against the rule one pixel at a
+// time and the plain count: rows of every length from every offset.
+TEST_P(OnPath, KeptClassesOfRowsOfEveryLength) {
+    ForcedCpuPath forced(path);
+    std::mt19937 rng(12);
+    std::vector<unsigned char> row(3 * 400), classes(400);
+    for (size_t n = 0; n <= 300; n += 1 + n / 40) {
+        for (unsigned char& b : row)
+            b = Component(rng);
+        for (size_t offset = 0; offset < 32; offset++) {
+            const unsigned char* rgb = row.data() + 3 * offset;
+            ClassifyPixels(rgb, n, classes.data() + offset);
+            ClassCounts counts;
+            CountClassBytes(classes.data() + offset, n, counts);
+            ASSERT_EQ(Show(counts), Show(PlainCounts(rgb, n))) << n << " pixels from " << offset;
+            for (size_t i = 0; i < n; i++)
+                ASSERT_EQ(int(classes[offset + i]),
+                          int(ClassOf(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])))
+                    << "pixel " << i << " of " << n << " from " << offset;
+        }
+    }
+    std::vector<unsigned char> red(20000, kRedClass);
+    ClassCounts counts;
+    CountClassBytes(red.data(), red.size(), counts);
+    EXPECT_EQ(counts.red, 20000u);
+}
+
 TEST(Differential, RegionsAnywhereInThePicture) {
     std::mt19937 rng(2);
     for (int round = 0; round < 300; round++) {
@@ -204,7 +231,7 @@ TEST(Differential, PyramidBuildsTheRulesTree) {
         for (int round = 0; round < 80; round++) {
             int w = 1 + int(rng() % (round % 2 == 0 ? 70 : 300)), h = 1 + int(rng() % 60);
             Picture picture = RandomPicture(rng, w, h, r.sharePercent);
-            Img img(picture);
+            Img img(picture, round % 2 == 1); // the pyramid counts kept classes, the rule pixels
             quadTree t(&img.image, &img.image, Rule{r.sharePercent, r.divisor});
             const std::string rule = std::to_string(r.sharePercent) + " %, width / " +
                                      std::to_string(r.divisor) + ", " + std::to_string(w) + " x " +
@@ -237,7 +264,7 @@ TEST(Differential, LabTreesAreTheModelsAtEveryRule) {
     for (int round = 0; round < 60; round++) {
         int w = 1 + int(rng() % (round % 3 == 0 ? 600 : 140)), h = 1 + int(rng() % 90);
         Picture p = RandomPicture(rng, w, h, round % 2 == 0 ? 95 : 60);
-        App app(p);
+        App app(p, round % 4 >= 2);
         Demo model(p);
         Captured printed;
         ASSERT_EQ(RunKey('q'), kKeyRedisplay);
@@ -319,15 +346,16 @@ TEST(Differential, NarrowAndFlatPictures) {
 }
 
 // The program's own key commands, q and 2 in random sequences and keys that do nothing, against
-// the model: after every key the printed listings, the framed picture and the canvas are what
-// the model says, and what the window must do.
+// the model, on pictures that keep their classes and pictures that do not: after every key the
+// printed listings, the framed picture and the canvas are what the model says, and what the window
+// must do.
 TEST(Differential, KeySequences) {
     std::mt19937 rng(5);
     for (int round = 0; round < 150; round++) {
         int w = 1 + int(rng() % (round % 3 == 0 ? 1200 : 90));
         int h = 1 + int(rng() % (round % 3 == 0 ? 500 : 70));
         Picture p = RandomPicture(rng, w, h);
-        App app(p);
+        App app(p, round % 2 == 1); // kept classes: a second q counts the frames of the first
         Demo model(p);
         Captured printed;
         std::string keys;

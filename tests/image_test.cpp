@@ -1,5 +1,5 @@
-// The image class: allocation, pixel and line operations with their clipping, exact luminance,
-// and loading through the extension test.
+// The image class: allocation, pixel and line operations with their clipping, the classes it
+// keeps, exact luminance, and loading through the extension test.
 #include "BmpWriter.h"
 #include "Fixtures.h"
 #include "ImageClassNEW.h"
@@ -179,6 +179,39 @@ TEST(ImageClass, CopyToCopiesBytesAndNeverOverrunsTheDestination) {
     src.image.CopyTo(
         &small.image); // only its 12 bytes are written; a sanitizer build would see an overrun
     EXPECT_EQ(small.image.GetImagePtr()[1], 2);
+}
+
+// Every way the program draws into a picture, lines running off every edge among them, leaves
+// the classes it keeps those of its pixels; so does clearing it, and copying into it.
+TEST(ImageClass, KeptClassesFollowEveryDrawing) {
+    const int w = 13, h = 7;
+    Img img(w, h), other(w + 2, h);
+    auto expectExact = [&](ImageClass& image, const std::string& after) {
+        std::vector<unsigned char> expected(size_t(image.SizeX()) * size_t(image.SizeY()));
+        ClassifyPixels(image.GetImagePtr(), expected.size(), expected.data());
+        ASSERT_EQ(std::vector<unsigned char>(image.classes, image.classes + expected.size()),
+                  expected)
+            << "after " << after;
+    };
+    ASSERT_TRUE(img.image.KeepClasses());
+    expectExact(img.image, "KeepClasses");
+    const unsigned char colours[][3] = {{255, 0, 0}, {100, 100, 100}, {0, 251, 0},
+                                        {0, 0, 255}, {255, 255, 255}, {74, 254, 254}};
+    int k = 0;
+    for (const unsigned char* c : colours) {
+        img.image.DrawPixel(k, k % h, c[0], c[1], c[2]);
+        img.image.DrawPixel(w, -1, c[0], c[1], c[2]); // outside: passed over
+        img.image.DrawLineH(k % h, -3 + k, w + 2 - k, c[0], c[1], c[2]);
+        img.image.DrawLineV(w - 1 - k, h + 1, -2 + k, c[0], c[1], c[2]);
+        expectExact(img.image, "drawing in colour " + std::to_string(k));
+        k++;
+    }
+    img.image.Clear();
+    expectExact(img.image, "Clear");
+    ASSERT_TRUE(other.image.KeepClasses());
+    other.image.DrawLineH(2, 0, w + 1, 255, 0, 0);
+    other.image.CopyTo(&img.image);
+    expectExact(img.image, "CopyTo");
 }
 
 class LoadTest : public ::testing::Test {

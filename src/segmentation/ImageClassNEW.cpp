@@ -1,4 +1,4 @@
-// ImageClass: allocation, loading and the line operations.
+// ImageClass: allocation, loading, the line operations and the kept classes.
 #include "ImageClassNEW.h"
 
 #include <cstdint>
@@ -29,8 +29,12 @@ PixelRecord* NewWhiteRecord(int w, int h) {
     return rec;
 }
 
+size_t PixelCount(const PixelRecord* rec) {
+    return size_t(rec->sizeX) * size_t(rec->sizeY);
+}
+
 size_t ByteCount(const PixelRecord* rec) {
-    return size_t(rec->sizeX) * size_t(rec->sizeY) * 3;
+    return PixelCount(rec) * 3;
 }
 
 // Paints `count` pixels from `p` on, `step` bytes apart.
@@ -45,9 +49,10 @@ void PaintPixels(unsigned char* p, int count, size_t step, unsigned char r, unsi
 
 } // namespace
 
-ImageClass::ImageClass() : posX(0), posY(0), zoomX(1.0f), zoomY(1.0f), pixels(nullptr) {}
+ImageClass::ImageClass()
+    : posX(0), posY(0), zoomX(1.0f), zoomY(1.0f), pixels(nullptr), classes(nullptr) {}
 
-ImageClass::ImageClass(int w, int h) : pixels(nullptr) {
+ImageClass::ImageClass(int w, int h) : pixels(nullptr), classes(nullptr) {
     SetSize(w, h);
 }
 
@@ -71,6 +76,8 @@ int ImageClass::Load(const char* name) {
 }
 
 void ImageClass::Delete() {
+    free(classes);
+    classes = nullptr;
     if (pixels == nullptr) return;
     free(pixels->data);
     pixels->data = nullptr;
@@ -80,6 +87,7 @@ void ImageClass::Delete() {
 
 void ImageClass::Clear() {
     memset(pixels->data, kWhite, ByteCount(pixels));
+    if (classes != nullptr) memset(classes, ClassOf(kWhite, kWhite, kWhite), PixelCount(pixels));
 }
 
 void ImageClass::CopyTo(ImageClass* dest) {
@@ -87,6 +95,18 @@ void ImageClass::CopyTo(ImageClass* dest) {
     size_t bytes = ByteCount(pixels);
     size_t room = ByteCount(dest->pixels);
     memcpy(dest->pixels->data, pixels->data, bytes < room ? bytes : room);
+    if (dest->classes != nullptr)
+        ClassifyPixels(dest->pixels->data, (bytes < room ? bytes : room) / 3, dest->classes);
+}
+
+bool ImageClass::KeepClasses() {
+    if (classes == nullptr) {
+        classes =
+            static_cast<unsigned char*>(malloc(PixelCount(pixels) > 0 ? PixelCount(pixels) : 1));
+        if (classes == nullptr) return false;
+    }
+    ClassifyPixels(pixels->data, PixelCount(pixels), classes);
+    return true;
 }
 
 void ImageClass::DrawLineH(int y, int xa, int xb, unsigned char r, unsigned char g,
@@ -96,6 +116,7 @@ void ImageClass::DrawLineH(int y, int xa, int xb, unsigned char r, unsigned char
     if (xa < 0) xa = 0;
     if (xb >= pixels->sizeX) xb = pixels->sizeX - 1;
     PaintPixels(PixelAt(xa, y), xb - xa + 1, 3, r, g, b);
+    if (classes != nullptr) memset(ClassAt(xa, y), ClassOf(r, g, b), size_t(xb - xa + 1));
 }
 
 void ImageClass::DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char g,
@@ -105,4 +126,10 @@ void ImageClass::DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char
     if (ya < 0) ya = 0;
     if (yb >= pixels->sizeY) yb = pixels->sizeY - 1;
     PaintPixels(PixelAt(x, ya), yb - ya + 1, size_t(pixels->sizeX) * 3, r, g, b);
+    if (classes != nullptr) {
+        const unsigned char c = ClassOf(r, g, b);
+        unsigned char* at = ClassAt(x, ya);
+        for (int y = ya; y <= yb; y++, at += pixels->sizeX)
+            *at = c;
+    }
 }

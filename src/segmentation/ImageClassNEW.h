@@ -1,11 +1,13 @@
 // ImageClass: a 24-bit RGB raster with its place on the window. It holds the picture and the
-// canvas, draws pixels and lines into itself, computes luminance and loads BMP files. Drawing it
+// canvas, draws pixels and lines into itself, computes luminance and loads BMP files. It may
+// keep its pixels' classes beside them, a byte each, which its drawing keeps exact. Drawing it
 // into a window (Display) is the front end's: the GLUT window defines it with OpenGL.
 #ifndef IMAGECLASSNEW_H
 #define IMAGECLASSNEW_H
 
 #include "BmpReader.h"
 #include "Luminance.h"
+#include "PixelClasses.h"
 
 #include <cstddef>
 
@@ -14,6 +16,10 @@ public:
     int posX, posY;
     float zoomX, zoomY;
     PixelRecord* pixels;
+    // The class of each pixel (PixelClass), in the pixels' order, once KeepClasses has made
+    // them; null before. The tree counts them, a third of the pixels' bytes, in place of the
+    // pixels.
+    unsigned char* classes;
 
     ImageClass();
     ImageClass(int w, int h);
@@ -28,6 +34,10 @@ public:
     void Delete();
     void Clear();
     void CopyTo(ImageClass* dest);
+    // Makes the classes of the pixels and keeps them from now on; false when the memory for
+    // them is not there, and the picture goes on without. Pixels changed through PixelAt
+    // rather than the drawing below must be classified again.
+    bool KeepClasses();
 
     // Positions outside the picture are ignored by the writes and read as black: region frames
     // fall one past the right and top edges, and the black-and-white copy may address canvas
@@ -38,6 +48,7 @@ public:
             p[0] = r;
             p[1] = g;
             p[2] = b;
+            if (classes != nullptr) *ClassAt(x, y) = ClassOf(r, g, b);
         }
     }
     void ReadPixel(int x, int y, unsigned char& r, unsigned char& g, unsigned char& b) {
@@ -63,6 +74,9 @@ public:
     }
     unsigned char* PixelAt(int x, int y) const {
         return pixels->data + (size_t(y) * size_t(pixels->sizeX) + size_t(x)) * 3;
+    }
+    unsigned char* ClassAt(int x, int y) const {
+        return classes + size_t(y) * size_t(pixels->sizeX) + size_t(x);
     }
 };
 

@@ -1,6 +1,6 @@
-// Pixel classes: the per-pixel tests, and the counting loop for each path (CpuPaths.h chooses
-// between them). The vector loops count a row in whole steps, its last pixels copied out into a
-// step of their own.
+// Pixel classes: the per-pixel tests, the counting loop for each path (CpuPaths.h chooses
+// between them), and the kept classes' making and counting, portable and on SIMD128. The vector
+// loops count a row in whole steps, its last pixels copied out into a step of their own.
 #include "PixelClasses.h"
 
 #include "CpuPaths.h"
@@ -59,6 +59,37 @@ __attribute__((always_inline)) inline void CountLoop(const unsigned char* rgb, s
 
 void CountPortable(const unsigned char* rgb, size_t n, ClassCounts& counts) {
     CountLoop(rgb, n, counts);
+}
+
+// The rule of ClassOf, branch-free, so that the compiler vectorises the loops that call it.
+__attribute__((always_inline)) inline unsigned char Rank(unsigned r, unsigned g, unsigned b) {
+    unsigned w = Luminance100(r, g, b) > kWhiteAbove100;
+    unsigned wr = w | (r > kFullAbove);
+    unsigned wrg = wr | (g > kFullAbove);
+    unsigned any = wrg | (b > kFullAbove);
+    return static_cast<unsigned char>(w + wr + wrg + any);
+}
+
+void ClassifyPortable(const unsigned char* rgb, size_t n, unsigned char* classes) {
+    for (size_t i = 0; i < n; i++)
+        classes[i] = Rank(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+}
+
+// One counter a class, split as CountLoop's are.
+void CountBytesPortable(const unsigned char* classes, size_t n, ClassCounts& counts) {
+    const size_t kChunk = size_t(1) << 30;
+    for (size_t start = 0; start < n; start += kChunk) {
+        size_t end = n - start < kChunk ? n : start + kChunk;
+        uint32_t white = 0, red = 0, green = 0, blue = 0;
+        for (size_t i = start; i < end; i++) {
+            unsigned c = classes[i];
+            white += c == kWhiteClass;
+            red += c == kRedClass;
+            green += c == kGreenClass;
+            blue += c == kBlueClass;
+        }
+        counts += ClassCounts{white, red, green, blue};
+    }
 }
 
 #ifdef CPU_PATHS_X86
@@ -344,9 +375,10 @@ NEON_TARGET void CountNeon(const unsigned char* rgb, size_t n, ClassCounts& coun
 #ifdef CPU_PATHS_SIMD128
 const int kSimd128Step = 16; // pixels a step: 48 bytes
 
-// Byte counters, one a lane, of the pixels in the first classes: white; white or red; white, red
-// or green; in any class. The classes exclude one another, so each is a difference of two
-// counts, and a step needs no masks of its classes alone.
+// A byte a lane for each of the cumulative tests: white; white or red; white, red or green; in
+// any class. As masks, all ones where a pixel passes; as counters, how many have. The classes
+// exclude one another, so each is a difference of two counts, and a step needs no masks of its
+// classes alone.
 struct FirstClassesTally {
     v128_t white, toRed, toGreen, toBlue;
 };
@@ -357,14 +389,15 @@ inline v128_t Above(const v128_t lanes[2], v128_t limit) {
     return wasm_i8x16_narrow_i16x8(wasm_i16x8_gt(lanes[0], limit), wasm_i16x8_gt(lanes[1], limit));
 }
 
-// 16 pixels, read as four registers that each start at a pixel. A byte shuffle lays out each
-// register's 4 pixels as planes (R0-R3, G0-G3, B0-B3), interleaving pairs of them gives the
-// planes of 8 pixels, and byte shuffles widen those to 16 bits, where the luminance is three
-// multiplies and two adds. Engines make each swizzle by constant lanes one byte shuffle (x86
-// PSHUFB; a lane of -128 is zero) and each interleave one instruction; the widening is a swizzle
-// rather than an extension because the compiler would turn extended comparisons back into
+// The masks of 16 pixels, all ones in the bytes of the pixels that pass each cumulative test
+// (PixelClass), in the pixels' order. They are read as four registers that each start at a pixel. A
+// byte shuffle lays out each register's 4 pixels as planes (R0-R3, G0-G3, B0-B3), interleaving
+// pairs of them gives the planes of 8 pixels, and byte shuffles widen those to 16 bits, where the
+// luminance is three multiplies and two adds. Engines make each swizzle by constant lanes one byte
+// shuffle (x86 PSHUFB; a lane of -128 is zero) and each interleave one instruction; the widening is
+// a swizzle rather than an extension because the compiler would turn extended comparisons back into
 // byte comparisons and sign extensions, which cost engines several instructions each.
-inline void StepSimd128(const unsigned char* rgb, FirstClassesTally& t) {
+inline void MasksSimd128(const unsigned char* rgb, FirstClassesTally& m) {
     const v128_t planes =
         wasm_i8x16_const(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -128, -128, -128, -128);
     const v128_t low =
@@ -389,13 +422,19 @@ inline void StepSimd128(const unsigned char* rgb, FirstClassesTally& t) {
                                       wasm_i16x8_mul(b[h], wasm_i16x8_splat(11)));
     }
     const v128_t full = wasm_i16x8_splat(kFullAbove);
-    v128_t w = Above(luminance, wasm_i16x8_splat(kWhiteAbove100));
-    v128_t wr = wasm_v128_or(w, Above(r, full));
-    v128_t wrg = wasm_v128_or(wr, Above(g, full));
-    t.white = wasm_i8x16_sub(t.white, w);
-    t.toRed = wasm_i8x16_sub(t.toRed, wr);
-    t.toGreen = wasm_i8x16_sub(t.toGreen, wrg);
-    t.toBlue = wasm_i8x16_sub(t.toBlue, wasm_v128_or(wrg, Above(b, full)));
+    m.white = Above(luminance, wasm_i16x8_splat(kWhiteAbove100));
+    m.toRed = wasm_v128_or(m.white, Above(r, full));
+    m.toGreen = wasm_v128_or(m.toRed, Above(g, full));
+    m.toBlue = wasm_v128_or(m.toGreen, Above(b, full));
+}
+
+inline void StepSimd128(const unsigned char* rgb, FirstClassesTally& t) {
+    FirstClassesTally m;
+    MasksSimd128(rgb, m);
+    t.white = wasm_i8x16_sub(t.white, m.white);
+    t.toRed = wasm_i8x16_sub(t.toRed, m.toRed);
+    t.toGreen = wasm_i8x16_sub(t.toGreen, m.toGreen);
+    t.toBlue = wasm_i8x16_sub(t.toBlue, m.toBlue);
 }
 
 // The sum of the 16 byte counters, by pairwise widening adds.
@@ -431,9 +470,83 @@ void CountSimd128(const unsigned char* rgb, size_t n, ClassCounts& counts) {
     }
     Flush(t, counts);
 }
+
+// 16 classes a step: each the negated sum of the pixel's four masks.
+void ClassifySimd128(const unsigned char* rgb, size_t n, unsigned char* classes) {
+    size_t done = 0;
+    for (; done + kSimd128Step <= n; done += kSimd128Step, rgb += 3 * kSimd128Step) {
+        FirstClassesTally m;
+        MasksSimd128(rgb, m);
+        v128_t sum =
+            wasm_i8x16_add(wasm_i8x16_add(m.white, m.toRed), wasm_i8x16_add(m.toGreen, m.toBlue));
+        wasm_v128_store(classes + done, wasm_i8x16_neg(sum));
+    }
+    if (done < n) ClassifyPortable(rgb, n - done, classes + done);
+}
+
+// Byte counters, one a lane, of each class.
+struct ClassTally {
+    v128_t white, red, green, blue;
+};
+
+void FlushClasses(ClassTally& t, ClassCounts& counts) {
+    counts += ClassCounts{SumBytes(t.white), SumBytes(t.red), SumBytes(t.green), SumBytes(t.blue)};
+    t.white = t.red = t.green = t.blue = wasm_i8x16_splat(0);
+}
+
+// 16 classes a step, one comparison a class, the counters summed before they can wrap; the last
+// step's classes are copied out with no class after them.
+inline void StepClasses(v128_t c, ClassTally& t) {
+    t.white = wasm_i8x16_sub(t.white, wasm_i8x16_eq(c, wasm_i8x16_splat(kWhiteClass)));
+    t.red = wasm_i8x16_sub(t.red, wasm_i8x16_eq(c, wasm_i8x16_splat(kRedClass)));
+    t.green = wasm_i8x16_sub(t.green, wasm_i8x16_eq(c, wasm_i8x16_splat(kGreenClass)));
+    t.blue = wasm_i8x16_sub(t.blue, wasm_i8x16_eq(c, wasm_i8x16_splat(kBlueClass)));
+}
+
+void CountBytesSimd128(const unsigned char* classes, size_t n, ClassCounts& counts) {
+    ClassTally t;
+    t.white = t.red = t.green = t.blue = wasm_i8x16_splat(0);
+    size_t done = 0;
+    while (done + kSimd128Step <= n) {
+        size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery));
+        for (size_t i = 0; i < steps; i++, done += kSimd128Step)
+            StepClasses(wasm_v128_load(classes + done), t);
+        FlushClasses(t, counts);
+    }
+    if (done < n) {
+        unsigned char last[kSimd128Step] = {};
+        memcpy(last, classes + done, n - done);
+        StepClasses(wasm_v128_load(last), t);
+    }
+    FlushClasses(t, counts);
+}
 #endif
 
 } // namespace
+
+PixelClass ClassOf(unsigned r, unsigned g, unsigned b) {
+    return PixelClass(Rank(r, g, b));
+}
+
+void ClassifyPixels(const unsigned char* rgb, size_t n, unsigned char* classes) {
+#ifdef CPU_PATHS_SIMD128
+    if (ChosenCpuPath() == kPathSimd128) {
+        ClassifySimd128(rgb, n, classes);
+        return;
+    }
+#endif
+    ClassifyPortable(rgb, n, classes);
+}
+
+void CountClassBytes(const unsigned char* classes, size_t n, ClassCounts& counts) {
+#ifdef CPU_PATHS_SIMD128
+    if (ChosenCpuPath() == kPathSimd128) {
+        CountBytesSimd128(classes, n, counts);
+        return;
+    }
+#endif
+    CountBytesPortable(classes, n, counts);
+}
 
 void CountClassesWith(CpuPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,
                       const unsigned char* end) {

@@ -2,7 +2,8 @@
 // blue. This is the inner loop of the tree's one pass over the picture, so it has vector
 // versions, chosen at run time by what the CPU has (CpuPaths.h): AVX-512 (with VBMI), AVX2 and
 // SSSE3 on x86-64, NEON on ARM, SIMD128 in WebAssembly built for it, and a portable loop, written
-// for the compiler to vectorise, for the rest.
+// for the compiler to vectorise, for the rest. A picture may also keep its pixels' classes a byte
+// each (ImageClass::KeepClasses): they are made and counted here too, on SIMD128 and portably.
 #ifndef PIXELCLASSES_H
 #define PIXELCLASSES_H
 
@@ -27,6 +28,25 @@ struct ClassCounts {
         return *this;
     }
 };
+
+// A pixel's class as a byte: how many of the cumulative tests "white", "white or red", "white,
+// red or green" and "in any class" it passes, so that the class tried first ranks highest.
+enum PixelClass : unsigned char {
+    kNoClass = 0,
+    kBlueClass = 1,
+    kGreenClass = 2,
+    kRedClass = 3,
+    kWhiteClass = 4,
+};
+
+// The rule for one pixel.
+PixelClass ClassOf(unsigned r, unsigned g, unsigned b);
+
+// Writes the classes of the `n` RGB pixels at `rgb` to `classes`, a byte each.
+void ClassifyPixels(const unsigned char* rgb, size_t n, unsigned char* classes);
+
+// Adds the `n` classes at `classes` (PixelClass bytes) to `counts`.
+void CountClassBytes(const unsigned char* classes, size_t n, ClassCounts& counts);
 
 // Adds the classes of the `n` RGB pixels at `rgb` to `counts`, on the path the CPU paths chose
 // (CpuPaths.h). The paths may prefetch the bytes after the pixels up to `end`, the end of the

@@ -106,7 +106,8 @@ public:
     // The same subtree as the rule states it, each region counted where it is made.
     nodoQuad* criaQuadtreeRegra(int x1, int y1, int x2, int y2);
     int calcStatus(int x1, int y1, int x2, int y2);
-    // The pixels of each class in a region, from which calcStatus decides.
+    // The pixels of each class in a region, from which calcStatus decides: always counted from
+    // the pixels, never from classes the picture keeps, so that the rule as stated checks them.
     ClassCounts Contagem(int x1, int y1, int x2, int y2);
 
     // The decision on `node`, a region of this tree, and how many of its quadrants the rule

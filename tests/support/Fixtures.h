@@ -18,8 +18,12 @@
 // pixels or of white pixels.
 struct Img {
     ImageClass image;
-    explicit Img(const Picture& p) : image(p.width, p.height) {
+    // With `keepClasses`, the image keeps its pixels' classes, as the page's picture does.
+    explicit Img(const Picture& p, bool keepClasses = false) : image(p.width, p.height) {
         std::copy(p.rgb.begin(), p.rgb.end(), image.GetImagePtr());
+        if (keepClasses) {
+            EXPECT_TRUE(image.KeepClasses());
+        }
     }
     Img() = default;
     Img(int w, int h) : image(w, h) {}
@@ -31,9 +35,12 @@ struct Img {
 
 // The application opened on `p` for one test, closed afterwards as the program never is.
 struct App {
-    explicit App(const Picture& p) {
+    explicit App(const Picture& p, bool keepClasses = false) {
         ImageClass* picture = new ImageClass(p.width, p.height);
         std::copy(p.rgb.begin(), p.rgb.end(), picture->GetImagePtr());
+        if (keepClasses) {
+            EXPECT_TRUE(picture->KeepClasses());
+        }
         EXPECT_TRUE(UsePicture(picture));
     }
     ~App() { CloseApplication(); }
