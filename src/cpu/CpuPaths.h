@@ -1,8 +1,8 @@
 // The vector instruction sets that the program's inner loops have versions for, and the one
 // place where the program asks the CPU which of them it runs. Two loops have versions: the
-// reader's row shuffle (SSSE3) and the segmentation's class count (every path). Both take the
-// path chosen here: the fastest this CPU (or WebAssembly engine) runs, unless a test or the
-// benchmark forces another.
+// reader's row shuffle (SSSE3 and SIMD128) and the segmentation's class count (every path). Both
+// take the path chosen here: the fastest this CPU (or WebAssembly engine) runs, unless a test or
+// the benchmark forces another.
 #ifndef CPUPATHS_H
 #define CPUPATHS_H
 

@@ -16,6 +16,9 @@
 #ifdef CPU_PATHS_X86
 #include <immintrin.h>
 #endif
+#ifdef CPU_PATHS_SIMD128
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -305,16 +308,24 @@ BmpRefusal ReadLayout(Source& src, Layout& l) {
     return why;
 }
 
-#ifdef CPU_PATHS_X86
+#if defined(CPU_PATHS_X86) || defined(CPU_PATHS_SIMD128)
+// The byte shuffle of four pixels: output byte i takes this input byte; the last four take none.
+struct ShuffleOrder {
+    signed char at[16];
+    explicit ShuffleOrder(const Layout& l) {
+        for (int i = 0; i < 16; i++)
+            at[i] =
+                static_cast<signed char>(i < 12 ? (i / 3) * (l.bpp / 8) + l.channelAt[i % 3] : -1);
+    }
+};
+
 // Four pixels a step with one shuffle, reading and writing 16 bytes of which the step owns 12;
 // it stops while both lie within the row. Returns the pixels it did.
+#ifdef CPU_PATHS_X86
 __attribute__((target("ssse3"))) uint32_t ShuffleRow(const Layout& l, const unsigned char* in,
                                                      unsigned char* out) {
     const unsigned stride = l.bpp / 8;
-    alignas(16) signed char order[16];
-    for (int i = 0; i < 16; i++)
-        order[i] = static_cast<signed char>(i < 12 ? (i / 3) * stride + l.channelAt[i % 3] : -1);
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ShuffleOrder(l).at));
     uint32_t x = 0;
     for (; x + 6 <= l.width; x += 4, in += 4 * stride, out += 12)
         _mm_storeu_si128(
@@ -322,13 +333,24 @@ __attribute__((target("ssse3"))) uint32_t ShuffleRow(const Layout& l, const unsi
             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), shuffle));
     return x;
 }
+#else
+uint32_t ShuffleRow(const Layout& l, const unsigned char* in, unsigned char* out) {
+    const unsigned stride = l.bpp / 8;
+    const v128_t shuffle = wasm_v128_load(ShuffleOrder(l).at);
+    uint32_t x = 0;
+    for (; x + 6 <= l.width; x += 4, in += 4 * stride, out += 12)
+        wasm_v128_store(out, wasm_i8x16_swizzle(wasm_v128_load(in), shuffle));
+    return x;
+}
+#endif
 #endif
 
 // Rows of pixels whose channels are whole bytes: each output byte is one input byte. On the x86
-// paths (every one of them has SSSE3) a shuffle does most of the row; the plain loop the rest.
+// paths (every one of them has SSSE3) and SIMD128 a shuffle does most of the row; the plain loop
+// the rest.
 void RowBytes(const Layout& l, const unsigned char* in, unsigned char* out) {
     uint32_t x = 0;
-#ifdef CPU_PATHS_X86
+#if defined(CPU_PATHS_X86) || defined(CPU_PATHS_SIMD128)
     if (ChosenCpuPath() != kPathPortable) x = ShuffleRow(l, in, out);
 #endif
     const unsigned stride = l.bpp / 8;
