@@ -142,7 +142,7 @@ function startWorker() {
     worker = new Worker(workerSource());
     worker.onmessage = (event) => {
         const m = event.data;
-        if (m.type === 'line') return addLine(m.line);
+        if (m.type === 'lines') return m.lines.forEach(addLine);
         if (m.type === 'stderr') return console.warn(m.line);
         if (m.type === 'progress') return say(m.text);
         if (m.type === 'segmenting') {
@@ -530,6 +530,9 @@ function chooseLine(span) {
 function drawOverlay() {
     const g = overlay.getContext('2d');
     g.clearRect(0, 0, overlay.width, overlay.height);
+    // Shown only while it outlines something: a layer as large as the window, empty, costs the
+    // browser as much to composite as the window itself, each time the window is drawn.
+    overlay.style.display = state.region && state.window ? '' : 'none';
     if (!state.region || !state.window) return;
     const h = state.window[1];
     const outline = (x1, y1, x2, y2) => g.strokeRect(x1 - 0.5, h - y2 - 0.5, x2 - x1 + 1, y2 - y1 + 1);

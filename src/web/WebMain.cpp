@@ -1,6 +1,7 @@
 // The page's way into the program, from the page's worker: open a picture (any format the demo
 // shows), run a key's command, draw the window at a size, and explain the tree. The listing goes
 // to standard output, which the page shows line by line, as the native program's does.
+#include "BmpCopy.h"
 #include "Commands.h"
 #include "Explain.h"
 #include "Lab.h"
@@ -10,6 +11,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -55,9 +57,43 @@ void SampleLabPicture() {
     }
 }
 
+// The engine compiles a function first with a baseline compiler and optimises it once it has
+// run a while, and a loop that is running goes on in the code it started in. So that a student's
+// first picture and first q run optimised, the worker runs their loops when it starts, on a
+// picture of its own: read from a file, classified, counted for the lab, its trees built and
+// framed, its window drawn. Nothing of it is left, and nothing is printed.
+const int kWarmSide = 256;  // pixels a side of that picture
+const int kWarmRounds = 12; // runs of each loop, enough for the engine to optimise them
+const char* const kWarmPicture = "/warm-up.bmp";
+
 } // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void qt_warm_up() {
+    std::vector<unsigned char> pixels(size_t(kWarmSide) * kWarmSide * 3);
+    uint32_t noise = 1; // any mixture of classes will do: a tree of every level
+    for (unsigned char& byte : pixels) {
+        noise = noise * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(noise >> 24);
+    }
+    if (!WriteBmp24(kWarmPicture, pixels.data(), kWarmSide, kWarmSide, 3)) return;
+    std::vector<unsigned char> window;
+    std::string why;
+    for (int round = 0; round < kWarmRounds && OpenPicture(kWarmPicture); round++) {
+        Image->KeepClasses();
+        GatherLabCounts();
+        MakeLabTree(Rule(), &why);
+        quadTree tree(Image, NovaImagem);
+        tree.Caminha();
+        tree.Desenha();
+        window.resize(size_t(WindowWidth()) * size_t(WindowHeight()) * 4);
+        DrawWindow(WindowWidth(), WindowHeight(), window.data());
+        CloseApplication();
+    }
+    CloseApplication();
+    remove(kWarmPicture);
+}
 
 // Opens the picture at `path` in the page's file system; 0 when it is shown, else 1 with the
 // demo's reason in qt_reason.
@@ -138,10 +174,16 @@ EMSCRIPTEN_KEEPALIVE const char* qt_csv(int lab) {
     return text.c_str();
 }
 
-// Gathers the open picture's counts for the rule lab, and samples its picture: the lab's copy,
-// RGBA top row first, valid until the next picture; null when no picture is open. Asked before
-// any key, so that the lab sees the picture without the program's frames.
+// Makes the open picture's classes, gathers its counts for the rule lab, and samples its picture:
+// the lab's copy, RGBA top row first, valid until the next picture; null when no picture is open.
+// Asked before any key, so that the lab sees the picture without the program's frames.
 EMSCRIPTEN_KEEPALIVE unsigned char* qt_lab_open() {
+    if (Image == nullptr) return nullptr;
+    // From now on the picture keeps its pixels' classes, which its trees count, a byte a pixel:
+    // the engine's SIMD shuffles three-byte pixels apart more slowly than the CPU's own. Made
+    // here, once its window is drawn, so that the window does not wait for them. Without the
+    // memory for them, the trees count the pixels.
+    Image->KeepClasses();
     if (!GatherLabCounts()) return nullptr;
     SampleLabPicture();
     return labPicture.data();
