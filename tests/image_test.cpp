@@ -182,11 +182,13 @@ TEST(ImageClass, CopyToCopiesBytesAndNeverOverrunsTheDestination) {
 }
 
 // Every way the program draws into a picture, lines running off every edge among them, leaves
-// the classes it keeps those of its pixels; so does clearing it, and copying into it.
+// the classes it keeps those of its pixels once brought up to date; so does clearing it, and
+// copying into it.
 TEST(ImageClass, KeptClassesFollowEveryDrawing) {
     const int w = 13, h = 7;
     Img img(w, h), other(w + 2, h);
     auto expectExact = [&](ImageClass& image, const std::string& after) {
+        image.UpdateClasses();
         std::vector<unsigned char> expected(size_t(image.SizeX()) * size_t(image.SizeY()));
         ClassifyPixels(image.GetImagePtr(), expected.size(), expected.data());
         ASSERT_EQ(std::vector<unsigned char>(image.classes, image.classes + expected.size()),

@@ -78,6 +78,7 @@ int ImageClass::Load(const char* name) {
 void ImageClass::Delete() {
     free(classes);
     classes = nullptr;
+    unclassified.clear();
     if (pixels == nullptr) return;
     free(pixels->data);
     pixels->data = nullptr;
@@ -88,6 +89,7 @@ void ImageClass::Delete() {
 void ImageClass::Clear() {
     memset(pixels->data, kWhite, ByteCount(pixels));
     if (classes != nullptr) memset(classes, ClassOf(kWhite, kWhite, kWhite), PixelCount(pixels));
+    unclassified.clear();
 }
 
 void ImageClass::CopyTo(ImageClass* dest) {
@@ -106,7 +108,17 @@ bool ImageClass::KeepClasses() {
         if (classes == nullptr) return false;
     }
     ClassifyPixels(pixels->data, PixelCount(pixels), classes);
+    unclassified.clear();
     return true;
+}
+
+void ImageClass::UpdateClasses() {
+    for (const Column& c : unclassified)
+        for (int y = c.ya; y <= c.yb; y++) {
+            const unsigned char* p = PixelAt(c.x, y);
+            *ClassAt(c.x, y) = ClassOf(p[0], p[1], p[2]);
+        }
+    unclassified.clear();
 }
 
 void ImageClass::DrawLineH(int y, int xa, int xb, unsigned char r, unsigned char g,
@@ -126,10 +138,5 @@ void ImageClass::DrawLineV(int x, int ya, int yb, unsigned char r, unsigned char
     if (ya < 0) ya = 0;
     if (yb >= pixels->sizeY) yb = pixels->sizeY - 1;
     PaintPixels(PixelAt(x, ya), yb - ya + 1, size_t(pixels->sizeX) * 3, r, g, b);
-    if (classes != nullptr) {
-        const unsigned char c = ClassOf(r, g, b);
-        unsigned char* at = ClassAt(x, ya);
-        for (int y = ya; y <= yb; y++, at += pixels->sizeX)
-            *at = c;
-    }
+    if (classes != nullptr) unclassified.push_back(Column{x, ya, yb});
 }

@@ -1,7 +1,8 @@
 // ImageClass: a 24-bit RGB raster with its place on the window. It holds the picture and the
 // canvas, draws pixels and lines into itself, computes luminance and loads BMP files. It may
-// keep its pixels' classes beside them, a byte each, which its drawing keeps exact. Drawing it
-// into a window (Display) is the front end's: the GLUT window defines it with OpenGL.
+// keep its pixels' classes beside them, a byte each, which its drawing keeps exact (a vertical
+// line's once brought up to date). Drawing it into a window (Display) is the front end's: the
+// GLUT window defines it with OpenGL.
 #ifndef IMAGECLASSNEW_H
 #define IMAGECLASSNEW_H
 
@@ -10,6 +11,7 @@
 #include "PixelClasses.h"
 
 #include <cstddef>
+#include <vector>
 
 class ImageClass {
 public:
@@ -18,7 +20,7 @@ public:
     PixelRecord* pixels;
     // The class of each pixel (PixelClass), in the pixels' order, once KeepClasses has made
     // them; null before. The tree counts them, a third of the pixels' bytes, in place of the
-    // pixels.
+    // pixels. Read them after UpdateClasses.
     unsigned char* classes;
 
     ImageClass();
@@ -38,6 +40,8 @@ public:
     // them is not there, and the picture goes on without. Pixels changed through PixelAt
     // rather than the drawing below must be classified again.
     bool KeepClasses();
+    // Classifies the columns drawn since the classes were last brought up to date.
+    void UpdateClasses();
 
     // Positions outside the picture are ignored by the writes and read as black: region frames
     // fall one past the right and top edges, and the black-and-white copy may address canvas
@@ -68,6 +72,14 @@ public:
         ReadPixel(x, y, r, g, b);
         return Luminance100(r, g, b) / 100.0;
     }
+
+    // The vertical lines drawn into a picture that keeps its classes, whose classes are not yet
+    // made: a column's pixels lie a row apart, so classifying them as they are drawn would double
+    // the cost of a tree's frames, which the student waits for; the next count pays it instead.
+    struct Column {
+        int x, ya, yb;
+    };
+    std::vector<Column> unclassified;
 
     bool Contains(int x, int y) const {
         return unsigned(x) < unsigned(pixels->sizeX) && unsigned(y) < unsigned(pixels->sizeY);

@@ -177,6 +177,7 @@ void CountPyramid::CountCells(ImageClass* source) {
     cells.resize(n * n);
     // The kept classes where the picture has them: a byte a pixel to read, not three.
     const bool kept = source->classes != nullptr;
+    if (kept) source->UpdateClasses();
     for (size_t j = 0; j < n; j++)
         for (int y = ys[j]; y < ys[j + 1]; y++)
             for (size_t i = 0; i < n; i++) {
