@@ -28,27 +28,14 @@ function outOfMemory(error) {
         .test(String(error && (error.message || error)));
 }
 
-// What the program writes on standard output, kept until the worker next posts: its lines go in
-// one message, ahead of the reply, rather than a message a line, which cost more than the tree
-// they list.
-let lines = [];
-
-function post(message, transfer = []) {
-    if (lines.length > 0) {
-        postMessage({ type: 'lines', lines });
-        lines = [];
-    }
-    postMessage(message, transfer);
-}
-
 function failed(request, error) {
     const text = String(error && (error.message || error)) || 'an unknown error';
-    post({ type: 'failed', request, text, memory: outOfMemory(error) });
+    postMessage({ type: 'failed', request, text, memory: outOfMemory(error) });
 }
 
 const program = QuadtreeModule({
-    print: (line) => lines.push(line),
-    printErr: (line) => post({ type: 'stderr', line }),
+    print: (line) => postMessage({ type: 'lines', lines: [line] }),
+    printErr: (line) => postMessage({ type: 'stderr', line }),
 });
 
 // Each request runs once the program is ready and the request before it is done.
@@ -69,10 +56,11 @@ let queue = program.then((m) => {
     m.lab = m.cwrap('qt_lab', 'string', ['number', 'number']);
     m.labExplain = m.cwrap('qt_lab_explain', 'string', ['number', 'number']);
     m.labExplainLine = m.cwrap('qt_lab_explain_line', 'string', ['number']);
+    m.printed = m.cwrap('qt_printed', 'string', []);
     m.FS.mkdir('/pictures');
     m.FS.chdir('/pictures');
-    // Before the first picture: the program's loops, run once on a picture of its own, are
-    // optimised by the time a student's picture opens.
+    // Before the first picture: the program's loops, run on a picture of its own, are optimised
+    // by the time a student's picture opens.
     m._qt_warm_up();
     return m;
 }, (error) => {
@@ -89,7 +77,7 @@ function fileName(name) {
 
 const handlers = {
     open(m, { name, bytes }) {
-        post({ type: 'progress', text: `Reading ${name}…` });
+        postMessage({ type: 'progress', text: `Reading ${name}…` });
         const file = fileName(name);
         // The file system keeps the bytes as they are, without a copy of its own (canOwn).
         const stream = m.FS.open(file, 'w');
@@ -102,7 +90,7 @@ const handlers = {
         } finally {
             m.FS.unlink(file);
         }
-        post({
+        postMessage({
             type: 'opened',
             ok,
             reason: ok ? '' : m.reason(),
@@ -111,46 +99,50 @@ const handlers = {
         });
     },
     key(m, { code }) {
-        if (code === 113) post({ type: 'segmenting' }); // its listing starts here
-        post({ type: 'keyed', effect: m.key(code) });
+        if (code === 113) postMessage({ type: 'segmenting' }); // its listing starts here
+        const effect = m.key(code);
+        // The listing, in one message: a message a line cost more than the tree it lists.
+        const lines = m.printed().split('\n').slice(0, -1);
+        if (lines.length > 0) postMessage({ type: 'lines', lines });
+        postMessage({ type: 'keyed', effect });
     },
     render(m, { width, height }) {
         const at = m.render(width, height) >>> 0; // addresses past 2 GiB read as negative
         if (at === 0) throw new Error(`a window of ${width} × ${height} pixels cannot be drawn`);
         const pixels = m.HEAPU8.slice(at, at + width * height * 4).buffer;
-        post({ type: 'frame', width, height, pixels }, [pixels]);
+        postMessage({ type: 'frame', width, height, pixels }, [pixels]);
     },
     explain(m, { x, y }) {
-        post({ type: 'explained', regions: JSON.parse(m.explain(x, y)) });
+        postMessage({ type: 'explained', regions: JSON.parse(m.explain(x, y)) });
     },
     explainLine(m, { line }) {
-        post({ type: 'explained', regions: JSON.parse(m.explainLine(line)) });
+        postMessage({ type: 'explained', regions: JSON.parse(m.explainLine(line)) });
     },
     csv(m, { lab }) {
-        post({ type: 'csv', text: m.csv(lab ? 1 : 0) });
+        postMessage({ type: 'csv', text: m.csv(lab ? 1 : 0) });
     },
     // The lab's counts of the picture just opened, gathered before any key draws into it, and
     // its copy of the picture.
     labOpen(m) {
         const at = m.labOpen() >>> 0;
-        if (at === 0) return post({ type: 'labOpened', ok: false });
+        if (at === 0) return postMessage({ type: 'labOpened', ok: false });
         const step = m.labStep();
         const width = m.pictureWidth();
         const height = m.pictureHeight();
         const copy = { width: Math.ceil(width / step), height: Math.ceil(height / step) };
         copy.pixels = m.HEAPU8.slice(at, at + copy.width * copy.height * 4).buffer;
-        post({ type: 'labOpened', ok: true, width, height, copy }, [copy.pixels]);
+        postMessage({ type: 'labOpened', ok: true, width, height, copy }, [copy.pixels]);
     },
     // The tree as the program's JSON text, parsed by the page: one string crosses over, not
     // thousands of small arrays.
     lab(m, { share, divisor }) {
-        post({ type: 'lab', json: m.lab(share, divisor) });
+        postMessage({ type: 'lab', json: m.lab(share, divisor) });
     },
     labExplain(m, { x, y }) {
-        post({ type: 'explained', regions: JSON.parse(m.labExplain(x, y)) });
+        postMessage({ type: 'explained', regions: JSON.parse(m.labExplain(x, y)) });
     },
     labExplainLine(m, { line }) {
-        post({ type: 'explained', regions: JSON.parse(m.labExplainLine(line)) });
+        postMessage({ type: 'explained', regions: JSON.parse(m.labExplainLine(line)) });
     },
 };
 

@@ -1,6 +1,7 @@
 // The page's way into the program, from the page's worker: open a picture (any format the demo
 // shows), run a key's command, draw the window at a size, and explain the tree. The listing goes
-// to standard output, which the page shows line by line, as the native program's does.
+// to standard output, kept here until the worker takes it after the command; the page shows it
+// line by line, as the native program's.
 #include "BmpCopy.h"
 #include "Commands.h"
 #include "Explain.h"
@@ -13,12 +14,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string reason; // why the last picture could not be opened
+
+// Standard output, kept in memory: handed over a line at a time, each through the runtime's
+// file layer and a call into the worker's script, the listing cost more than the tree it lists.
+std::stringbuf printed;
+struct PrintedKept {
+    PrintedKept() { std::cout.rdbuf(&printed); }
+} printedKept;
 // The largest window drawn, in pixels: the largest canvas area browsers hold, and 1 GiB of
 // RGBA, whose byte count a 32-bit size_t still holds.
 const int64_t kMaxWindowPixels = int64_t(1) << 28;
@@ -60,8 +70,8 @@ void SampleLabPicture() {
 // The engine compiles a function first with a baseline compiler and optimises it once it has
 // run a while, and a loop that is running goes on in the code it started in. So that a student's
 // first picture and first q run optimised, the worker runs their loops when it starts, on a
-// picture of its own: read from a file, classified, counted for the lab, its trees built and
-// framed, its window drawn. Nothing of it is left, and nothing is printed.
+// picture of its own: read from a file, classified, counted for the lab, its trees built,
+// framed and listed, its window drawn. Nothing of it is left, its listings included.
 const int kWarmSide = 256;  // pixels a side of that picture
 const int kWarmRounds = 12; // runs of each loop, enough for the engine to optimise them
 const char* const kWarmPicture = "/warm-up.bmp";
@@ -86,6 +96,7 @@ EMSCRIPTEN_KEEPALIVE void qt_warm_up() {
         MakeLabTree(Rule(), &why);
         quadTree tree(Image, NovaImagem);
         tree.Caminha();
+        tree.Imprime();
         tree.Desenha();
         window.resize(size_t(WindowWidth()) * size_t(WindowHeight()) * 4);
         DrawWindow(WindowWidth(), WindowHeight(), window.data());
@@ -93,6 +104,7 @@ EMSCRIPTEN_KEEPALIVE void qt_warm_up() {
     }
     CloseApplication();
     remove(kWarmPicture);
+    printed.str("");
 }
 
 // Opens the picture at `path` in the page's file system; 0 when it is shown, else 1 with the
@@ -127,6 +139,14 @@ EMSCRIPTEN_KEEPALIVE int qt_width() {
 
 EMSCRIPTEN_KEEPALIVE int qt_height() {
     return WindowHeight();
+}
+
+// What the program has written on standard output since the last call: the listings of its
+// trees, lines ending in a newline.
+EMSCRIPTEN_KEEPALIVE const char* qt_printed() {
+    text = printed.str();
+    printed.str("");
+    return text.c_str();
 }
 
 // A character key: 0 nothing to do, 1 draw the window again, 2 the program ends.
