@@ -1,8 +1,10 @@
 // web-bench: the tree of the 8192 x 8192 all-black picture, as quadtree-bench's BM_BuildTree
 // builds it, timed in WebAssembly under Node.js on the fastest counting path the build has
-// (SIMD128 when built with -msimd128). Prints one line: the path, the runs, the median, least and
-// greatest time of a tree in milliseconds, and the time of the first tree, built before the
-// engine optimised the code. scripts/bench-web builds and runs it beside the native benchmark.
+// (SIMD128 when built with -msimd128), from the classes the picture keeps, as the page's picture
+// does. Prints one line: the path, the runs, the median, least and greatest time of a tree in
+// milliseconds, the time of the first tree, built before the engine optimised the code, and the
+// time the classes took to make, in fresh memory, as when the picture opens. scripts/bench-web
+// builds and runs it beside the native benchmark.
 // Usage: node build-wasm-bench/web-bench.js [runs]
 #include "CpuPaths.h"
 #include "ImageClassNEW.h"
@@ -48,6 +50,12 @@ int main(int argc, char** argv) {
     }
     memset(img.GetImagePtr(), 0, size_t(kBig) * kBig * 3); // black: every region is mixed
     ForcedCpuPath forced(FastestCpuPath());
+    auto opened = std::chrono::steady_clock::now();
+    if (!img.KeepClasses()) {
+        fprintf(stderr, "web-bench: no memory for the classes of the picture\n");
+        return 1;
+    }
+    double classify = Milliseconds(std::chrono::steady_clock::now() - opened);
     // The first tree runs in the engine's baseline tier, and stands apart; BuildTree is called
     // from two places, so that it stays a function of its own, which the engine optimises
     // between calls, and is not inlined into main, which it would never leave.
@@ -67,8 +75,10 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     size_t mid = times.size() / 2;
     double median = times.size() % 2 == 1 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
-    printf("path=%s runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f first_ms=%.2f\n",
-           CpuPathName(ChosenCpuPath()), runs, median, times.front(), times.back(), first);
+    printf("path=%s runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f first_ms=%.2f "
+           "classify_ms=%.2f\n",
+           CpuPathName(ChosenCpuPath()), runs, median, times.front(), times.back(), first,
+           classify);
     img.Delete();
     return 0;
 }
