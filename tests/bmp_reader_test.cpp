@@ -631,6 +631,72 @@ TEST(BmpReader, ReadWindowWithoutMemoryIsSaid) {
     }
 }
 
+// The picture of `file` read as a stream: `head` bytes first, the rest `piece` bytes at a time;
+// with `*why` what Begin said. Null when Begin refuses or Finish gives nothing.
+OwnedPixelRecord Streamed(const Bytes& file, size_t head, size_t piece, BmpRefusal* why,
+                          size_t cut = 0) {
+    BmpStream stream;
+    head = std::min(head, file.size());
+    *why = stream.Begin(file.data(), head, file.size());
+    if (*why != kBmpRead) return nullptr;
+    for (size_t at = head; at < file.size() - cut; at += piece)
+        stream.Feed(file.data() + at, std::min(piece, file.size() - cut - at));
+    return OwnedPixelRecord(stream.Finish());
+}
+
+// Read as a stream, in pieces of any size, from one byte to the whole file, every uncompressed
+// layout gives the reader's picture; so do the headers arriving in pieces of their own when
+// they lie past the first bytes, which are then refused for the reader to read. RLE files and
+// files cut short are left to the reader, and a stream that stops early gives nothing.
+TEST(BmpStream, DecodesAsTheReaderDoesInAnyPieces) {
+    const int w = 37, h = 6; // rows of 111 bytes at 24 bits, padded
+    std::vector<Bytes> files;
+    ForEachLayout(kHeaders, {1, 4, 8, 16, 24, 32}, [&](BmpFile& f) {
+        f.width = w;
+        f.height = h;
+        if (f.bpp <= 8) f.palette = Colours(1 << f.bpp);
+        f.pixels = PackRows(w, h, f.bpp, Pattern(w, h, f.bpp), f.topDown);
+        files.push_back(Encode(f));
+    });
+    for (const Bytes& file : files) {
+        OwnedPixelRecord read = DecodeExact(file);
+        ASSERT_NE(read, nullptr);
+        const Picture expected = PictureOf(read->sizeX, read->sizeY, read->data);
+        for (size_t head : {size_t(2), size_t(60), size_t(200), file.size()})
+            for (size_t piece : {size_t(1), size_t(7), size_t(111), size_t(4096)}) {
+                BmpRefusal why;
+                OwnedPixelRecord rec = Streamed(file, head, piece, &why);
+                const std::string at = "a file of " + std::to_string(file.size()) +
+                                       " bytes, its first " + std::to_string(head) +
+                                       ", then pieces of " + std::to_string(piece);
+                if (head < 54) {
+                    EXPECT_NE(why, kBmpRead) << at; // no headers in so few bytes
+                    continue;
+                }
+                if (why != kBmpRead) {
+                    EXPECT_LT(head, file.size()) << at << ": " << DescribeBmpRefusal(why);
+                    continue;
+                }
+                ASSERT_NE(rec, nullptr) << at;
+                EXPECT_EQ(Difference(expected, PictureOf(rec->sizeX, rec->sizeY, rec->data)), "")
+                    << at;
+            }
+        BmpRefusal why;
+        EXPECT_EQ(Streamed(file, 60, 7, &why, 9), nullptr) << "a stream nine bytes short";
+    }
+    BmpFile rle;
+    rle.width = rle.height = 4;
+    rle.bpp = 8;
+    rle.compression = 1;
+    rle.palette = Colours(2);
+    rle.pixels = {4, 1, 0, 1}; // a run of four, then the end of the picture
+    const Bytes file = Encode(rle);
+    ASSERT_NE(DecodeExact(file), nullptr);
+    BmpRefusal why;
+    EXPECT_EQ(Streamed(file, file.size(), 1, &why), nullptr);
+    EXPECT_NE(why, kBmpRead) << "an RLE picture, left to the reader";
+}
+
 // Read from a file as from memory, under a name in any script, as the names on Linux are bytes
 // and Windows' narrow names would lose them.
 TEST(BmpReader, FilePathAndMemoryAgree) {

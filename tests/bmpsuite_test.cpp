@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +190,37 @@ TEST_F(Bmpsuite, EveryFileIsSurvived) {
         EXPECT_GT(rec->sizeY, 0) << e.file;
         EXPECT_LE(uint64_t(rec->sizeX) * rec->sizeY, kMaxBmpPixels) << e.file;
     }
+}
+
+// Every file of the corpus read as a stream, in pieces of one byte, of a few and of a block, its
+// first bytes as the page takes them: where the stream takes a file, it gives the reader's
+// picture; a file the reader refuses, the stream refuses too.
+TEST_F(Bmpsuite, StreamsGiveTheReadersPictures) {
+    const size_t kHead = 65536; // the page's first bytes
+    int streamed = 0;
+    for (const Entry& e : entries) {
+        std::ifstream in(dir + "/" + e.file, std::ios::binary);
+        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        OwnedPixelRecord read(DecodeBmp(file.data(), file.size()));
+        for (size_t piece : {size_t(1), size_t(13), size_t(4096)}) {
+            BmpStream stream;
+            const size_t head = std::min(kHead, file.size());
+            BmpRefusal why = stream.Begin(file.data(), head, file.size());
+            if (why != kBmpRead) break;
+            ASSERT_NE(read, nullptr) << e.file << ": streamed, but the reader refuses it";
+            streamed += piece == 1;
+            for (size_t at = head; at < file.size(); at += piece)
+                stream.Feed(file.data() + at, std::min(piece, file.size() - at));
+            OwnedPixelRecord got(stream.Finish());
+            ASSERT_NE(got, nullptr) << e.file << " in pieces of " << piece;
+            EXPECT_EQ(Difference(PictureOf(read->sizeX, read->sizeY, read->data),
+                                 PictureOf(got->sizeX, got->sizeY, got->data)),
+                      "")
+                << e.file << " in pieces of " << piece;
+        }
+    }
+    EXPECT_GT(streamed, 0);
 }
 
 // The files the reader refuses, each for the reason a user is told.

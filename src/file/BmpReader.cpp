@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifdef CPU_PATHS_X86
 #include <immintrin.h>
@@ -56,7 +57,9 @@ public:
     const unsigned char* memory = nullptr;
     PlatformFile* file = nullptr;
     uint64_t size = 0;
-    size_t readBlock = 0; // bytes read at once, at the least
+    uint64_t held = 0;     // bytes of the file in `memory`: all of them, or a stream's first ones
+    bool pastHeld = false; // a read asked for bytes the file has past `held`
+    size_t readBlock = 0;  // bytes read at once, at the least
     unsigned char* window = nullptr;
     size_t capacity = 0;
     uint64_t start = 0;
@@ -68,7 +71,11 @@ public:
     // The `count` bytes at `offset`, or null when the file does not hold them all.
     const unsigned char* Bytes(uint64_t offset, size_t count) {
         if (offset > size || count > size - offset) return nullptr;
-        if (memory != nullptr) return memory + offset;
+        if (memory != nullptr) {
+            if (offset + count <= held) return memory + offset;
+            pastHeld = true;
+            return nullptr;
+        }
         if (offset >= start && offset - start <= length && count <= length - (offset - start))
             return window + (offset - start);
         return Refill(offset, count);
@@ -385,19 +392,28 @@ void RowMasked(const Layout& l, const unsigned char* in, unsigned char* out) {
     }
 }
 
+// Row `i` of the file, in the file's order, from its bytes at `in`, into the picture at `out`.
+void DecodeRow(const Layout& l, uint32_t i, const unsigned char* in, unsigned char* out) {
+    unsigned char* row = out + size_t(l.width) * 3 * (l.topDown ? l.height - 1 - i : i);
+    if (l.bpp <= 8)
+        RowIndexed(l, in, row);
+    else if (l.byteChannels)
+        RowBytes(l, in, row);
+    else
+        RowMasked(l, in, row);
+}
+
+// The bytes a row of an uncompressed picture takes, without its padding.
+size_t RowBytesOf(const Layout& l) {
+    return size_t((uint64_t(l.width) * l.bpp + 7) / 8);
+}
+
 bool DecodeRaw(Source& src, const Layout& l, unsigned char* out) {
-    const size_t rowBytes = size_t((uint64_t(l.width) * l.bpp + 7) / 8);
-    const size_t outRow = size_t(l.width) * 3;
+    const size_t rowBytes = RowBytesOf(l);
     for (uint32_t i = 0; i < l.height; i++) {
         const unsigned char* in = src.Bytes(l.dataOffset + l.stride * i, rowBytes);
         if (in == nullptr) return false;
-        unsigned char* row = out + outRow * (l.topDown ? l.height - 1 - i : i);
-        if (l.bpp <= 8)
-            RowIndexed(l, in, row);
-        else if (l.byteChannels)
-            RowBytes(l, in, row);
-        else
-            RowMasked(l, in, row);
+        DecodeRow(l, i, in, out);
     }
     return true;
 }
@@ -508,6 +524,19 @@ unsigned char* NewPixels(size_t bytes, bool zeroed) {
     return static_cast<unsigned char*>(p);
 }
 
+// The picture's record with its pixels from NewPixels; null when the memory is not there.
+PixelRecord* NewRecord(const Layout& l) {
+    PixelRecord* rec = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
+    if (rec == nullptr) return nullptr;
+    // RLE pictures start black: the pixels their codes skip have no colour of their own.
+    rec->data = NewPixels(size_t(l.width) * l.height * 3, l.coding != kRaw);
+    rec->sizeX = int32_t(l.width);
+    rec->sizeY = int32_t(l.height);
+    if (rec->data != nullptr) return rec;
+    free(rec);
+    return nullptr;
+}
+
 // Decides whether the picture is read and, when `decode`, decodes it; `*why` says why nothing
 // came back.
 PixelRecord* Decode(Source& src, bool decode, BmpRefusal* why) {
@@ -517,19 +546,12 @@ PixelRecord* Decode(Source& src, bool decode, BmpRefusal* why) {
     if (*why != kBmpRead || !decode) return nullptr;
     src.readBlock = kReadBlock;
     *why = kBmpNoMemory;
-    PixelRecord* rec = static_cast<PixelRecord*>(malloc(sizeof(PixelRecord)));
+    PixelRecord* rec = NewRecord(l);
     if (rec == nullptr) return nullptr;
-    size_t bytes = size_t(l.width) * l.height * 3;
-    // RLE pictures start black: the pixels their codes skip have no colour of their own.
-    rec->data = NewPixels(bytes, l.coding != kRaw);
-    rec->sizeX = int32_t(l.width);
-    rec->sizeY = int32_t(l.height);
-    if (rec->data != nullptr) {
-        bool ok = l.coding == kRaw ? DecodeRaw(src, l, rec->data) : DecodeRle(src, l, rec->data);
-        *why = ok ? kBmpRead : kBmpUnreadable; // a file cut short while it was read
-        // The RLE decoder keeps what it has when its bytes stop coming, so ask the window too.
-        if (src.noMemory) *why = kBmpNoMemory;
-    }
+    bool ok = l.coding == kRaw ? DecodeRaw(src, l, rec->data) : DecodeRle(src, l, rec->data);
+    *why = ok ? kBmpRead : kBmpUnreadable; // a file cut short while it was read
+    // The RLE decoder keeps what it has when its bytes stop coming, so ask the window too.
+    if (src.noMemory) *why = kBmpNoMemory;
     if (*why != kBmpRead) {
         free(rec->data);
         free(rec);
@@ -586,7 +608,7 @@ PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size, BmpRefusal* why)
     if (bytes == nullptr) return nullptr;
     Source src;
     src.memory = bytes;
-    src.size = size;
+    src.size = src.held = size;
     return Decode(src, true, why);
 }
 
@@ -599,6 +621,83 @@ BmpRefusal CheckBmpFile(const char* name) {
     BmpRefusal why;
     ReadFile(name, false, &why);
     return why;
+}
+
+// The stream's picture, and where the stream is: the next byte's offset in the file, the next
+// row to decode, in the file's order, and the first bytes of a row whose bytes come in pieces.
+struct BmpStream::Rows {
+    Layout l;
+    PixelRecord* rec = nullptr;
+    uint64_t offset = 0;
+    uint32_t next = 0;
+    std::vector<unsigned char> partial;
+};
+
+BmpStream::BmpStream() : rows(nullptr) {}
+
+BmpStream::~BmpStream() {
+    if (rows != nullptr && rows->rec != nullptr) PixelRecordFree()(rows->rec);
+    delete rows;
+}
+
+BmpRefusal BmpStream::Begin(const unsigned char* head, size_t n, uint64_t size) {
+    Source src;
+    src.memory = head;
+    src.size = size;
+    src.held = n < size ? n : size;
+    Rows* r = new Rows;
+    BmpRefusal why = ReadLayout(src, r->l);
+    // Headers or a palette past the first bytes, or RLE: for the reader.
+    if (src.pastHeld) why = kBmpTruncated;
+    if (why == kBmpRead && r->l.coding != kRaw) why = kBmpUnknownCoding;
+    if (why == kBmpRead) {
+        r->rec = NewRecord(r->l);
+        if (r->rec == nullptr) why = kBmpNoMemory;
+    }
+    if (why != kBmpRead) {
+        delete r;
+        return why;
+    }
+    r->partial.resize(RowBytesOf(r->l));
+    delete rows;
+    rows = r;
+    Feed(head, size_t(src.held));
+    return kBmpRead;
+}
+
+void BmpStream::Feed(const unsigned char* bytes, size_t n) {
+    if (rows == nullptr) return;
+    Rows& r = *rows;
+    const Layout& l = r.l;
+    const size_t rowBytes = r.partial.size();
+    const uint64_t end = r.offset + n;
+    for (; r.next < l.height; r.next++) {
+        const uint64_t at = l.dataOffset + l.stride * r.next;
+        if (at + rowBytes > end) {
+            // The row ends past these bytes: keep what of it they hold.
+            if (at < end) {
+                const uint64_t from = at > r.offset ? at : r.offset;
+                memcpy(r.partial.data() + (from - at), bytes + (from - r.offset),
+                       size_t(end - from));
+            }
+            break;
+        }
+        if (at >= r.offset) {
+            DecodeRow(l, r.next, bytes + (at - r.offset), r.rec->data);
+            continue;
+        }
+        // Begun in earlier bytes.
+        memcpy(r.partial.data() + (r.offset - at), bytes, size_t(at + rowBytes - r.offset));
+        DecodeRow(l, r.next, r.partial.data(), r.rec->data);
+    }
+    r.offset = end;
+}
+
+PixelRecord* BmpStream::Finish() {
+    if (rows == nullptr || rows->next < rows->l.height) return nullptr;
+    PixelRecord* rec = rows->rec;
+    rows->rec = nullptr;
+    return rec;
 }
 
 const char* DescribeBmpRefusal(BmpRefusal why) {

@@ -74,6 +74,31 @@ BmpRefusal CheckBmpFile(const char* name);
 // the reason in it.
 PixelRecord* DecodeBmp(const unsigned char* bytes, size_t size, BmpRefusal* why = nullptr);
 
+// A BMP decoded as its bytes arrive, in order, for a file read as a stream (the page's chosen
+// file): its rows are decoded as soon as their bytes are all there, into the pixels the reader
+// gives. Only files whose rows are stored uncompressed, with their headers and palette among
+// the first bytes, are read this way; the reader reads every other.
+class BmpStream {
+public:
+    BmpStream();
+    ~BmpStream();
+    BmpStream(const BmpStream&) = delete;
+    BmpStream& operator=(const BmpStream&) = delete;
+
+    // From the first `n` bytes of a file of `size` bytes: kBmpRead when the file is read this
+    // way, its picture's memory taken and those bytes decoded; else why not, the reader's answer
+    // or not (kBmpTruncated also when the headers lie past `head`): the reader is to be asked.
+    BmpRefusal Begin(const unsigned char* head, size_t n, uint64_t size);
+    // The file's next `n` bytes.
+    void Feed(const unsigned char* bytes, size_t n);
+    // The picture once all of the file's bytes have come, else null; the caller owns it.
+    PixelRecord* Finish();
+
+private:
+    struct Rows;
+    Rows* rows;
+};
+
 // The reason in a user's words, such as "it is a BMP file with 64-bit pixels, a kind the program
 // does not read".
 const char* DescribeBmpRefusal(BmpRefusal why);
