@@ -15,6 +15,8 @@ const kCanvasLimit = 32767;              // the tallest or widest canvas browser
 // 4 bytes a pixel, and room for its headers, palette and a gap before its pixels. Larger files
 // are refused before they are read whole.
 const kLargestFile = 2 ** 30 + 2 ** 26;
+// The first bytes of a chosen file, read by the page: a BMP's headers and palette lie within.
+const kHeadBytes = 65536;
 // A module of one function that makes a SIMD value: valid only where WebAssembly has SIMD.
 const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
     0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
@@ -62,7 +64,7 @@ const step = {
 };
 
 const state = {
-    picture: null,      // {name, again()} of the picture shown: again() reads its bytes anew
+    picture: null,      // {name, again()} of the picture shown: again() reads it anew
     size: null,         // the window's size as the program asks for it, while a picture is shown
     window: null,       // the window's size now: [width, height]
     windowed: null,     // the window's size before full screen, which leaving it gives back
@@ -132,7 +134,8 @@ function ask(request, reply) {
     if (state.failed) return Promise.resolve(null);
     return new Promise((resolve) => {
         waiting.push({ reply, resolve });
-        worker.postMessage(request, request.bytes ? [request.bytes] : []);
+        const bytes = request.bytes ?? request.head;
+        worker.postMessage(request, bytes ? [bytes] : []);
     });
 }
 
@@ -255,14 +258,25 @@ function showNothing(text) {
 
 // ---- Opening a picture ----
 
-// Opens a picture: `bytes` of a file named `name`; `again()` reads them anew to start again.
-async function open(name, bytes, again) {
+// Opens a picture: the bytes of a file named `name`, or a chosen file (chosen()); `again()` reads
+// them anew to start again.
+async function open(name, source, again) {
     if (state.failed) startWorker();
     state.opening = true;
     state.ended = false;
     ended.hidden = true;
     updateControls();
-    const opened = await ask({ type: 'open', name, bytes }, 'opened');
+    let opened;
+    if (source.file === undefined) {
+        opened = await ask({ type: 'open', name, bytes: source }, 'opened');
+    } else {
+        const { file, head } = source;
+        const id = ++opens;
+        const from = head.byteLength; // the head goes over to the worker
+        const answer = ask({ type: 'open', name, id, head, size: file.size }, 'opened');
+        sendRest(id, file, from);
+        opened = await answer;
+    }
     state.opening = false;
     state.lab = state.labTree = null;
     stopPlaying();
@@ -315,17 +329,50 @@ function unreadable(text) {
     say(text, true);
 }
 
+// A chosen file as the program's worker takes it: the file, with its first bytes read here, so
+// that a file that cannot be read at all is found before the program is asked. The rest follows
+// (sendRest).
+async function chosen(file) {
+    return { file, head: await file.slice(0, kHeadBytes).arrayBuffer() };
+}
+
+// The rest of a chosen file, from byte `from` on, sent to the worker a piece at a time as the
+// browser reads it, so that the worker decodes a piece while this thread reads the next; then
+// its end, with what stopped the reading, if anything. Each open's pieces go after the last
+// one's, tagged with its `id`.
+let sending = Promise.resolve();
+let opens = 0;
+
+function sendRest(id, file, from) {
+    const target = worker;
+    sending = sending.then(async () => {
+        try {
+            const reader = file.slice(from).stream().getReader();
+            for (;;) {
+                const { done, value } = await reader.read();
+                if (done) break;
+                // Handed over, not copied, where the piece has its memory to itself.
+                const own = value.byteOffset === 0 && value.byteLength === value.buffer.byteLength;
+                target.postMessage({ type: 'piece', id, bytes: value }, own ? [value.buffer] : []);
+            }
+            target.postMessage({ type: 'end', id });
+        } catch (error) {
+            target.postMessage({ type: 'end', id, error: error.message || error.name });
+        }
+    });
+}
+
 async function openFile(file) {
     if (file.size > kLargestFile) return unreadable(tooLarge(file.name, file.size));
     say(`Reading ${file.name}…`);
-    let bytes;
+    let source;
     try {
-        bytes = await file.arrayBuffer();
+        source = await chosen(file);
     } catch (error) {
         // A folder dropped, or a file gone or not readable since it was chosen.
         return unreadable(`${file.name}: it cannot be read (${error.message || error.name})`);
     }
-    await open(file.name, bytes, () => file.arrayBuffer());
+    await open(file.name, source, () => chosen(file));
 }
 
 // The bytes at `address`, read no further than the largest file the program reads; throws an
@@ -1163,13 +1210,13 @@ restart.addEventListener('click', async () => {
     listing.textContent = '';
     state.lines = [];
     say(`Reading ${name}…`);
-    let bytes;
+    let source;
     try {
-        bytes = await again();
+        source = await again();
     } catch (error) {
         return unreadable(`${name}: it cannot be read again (${error.message || error.name})`);
     }
-    await open(name, bytes, again);
+    await open(name, source, again);
 });
 
 // ---- The first picture ----

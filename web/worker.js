@@ -3,6 +3,8 @@
 // so that the page stays responsive while a large picture loads and segments. It takes the page's
 // requests one at a time and answers each with messages:
 //   open {name, bytes}      -> progress..., opened {ok, reason, width, height}
+//   open {name, id, head, size} -> the same, for a chosen file of `size` bytes: its first bytes,
+//                              the rest following as piece {id, bytes}..., end {id, error}
 //   key {code}              -> segmenting (for q), lines {lines} (the listing), keyed {effect}
 //   render {width, height}  -> frame {width, height, pixels}
 //   explain {x, y}          -> explained {regions}
@@ -57,6 +59,11 @@ let queue = program.then((m) => {
     m.labExplain = m.cwrap('qt_lab_explain', 'string', ['number', 'number']);
     m.labExplainLine = m.cwrap('qt_lab_explain_line', 'string', ['number']);
     m.printed = m.cwrap('qt_printed', 'string', []);
+    m.streamBuffer = m.cwrap('qt_stream_buffer', 'number', ['number']);
+    m.streamBegin = m.cwrap('qt_stream_begin', 'number', ['string', 'number', 'number']);
+    m.streamFeed = m.cwrap('qt_stream_feed', null, ['number']);
+    m.streamEnd = m.cwrap('qt_stream_end', 'number', []);
+    m.streamDrop = m.cwrap('qt_stream_drop', null, []);
     m.FS.mkdir('/pictures');
     m.FS.chdir('/pictures');
     // Before the first picture: the program's loops, run on a picture of its own, are optimised
@@ -75,27 +82,95 @@ function fileName(name) {
     return file === '' || file === '.' || file === '..' ? 'picture' : file;
 }
 
-const handlers = {
-    open(m, { name, bytes }) {
-        postMessage({ type: 'progress', text: `Reading ${name}…` });
-        const file = fileName(name);
-        // The file system keeps the bytes as they are, without a copy of its own (canOwn).
-        const stream = m.FS.open(file, 'w');
-        const data = new Uint8Array(bytes);
-        m.FS.write(stream, data, 0, data.length, 0, true);
-        m.FS.close(stream);
-        let ok;
-        try {
-            ok = m.open(file) === 0;
-        } finally {
-            m.FS.unlink(file);
+// `bytes` of a picture opened whole: the program reads them from its file system as the native
+// program reads a file. Gives {ok, reason}.
+function openWhole(m, path, bytes) {
+    // The file system keeps the bytes as they are, without a copy of its own (canOwn).
+    const stream = m.FS.open(path, 'w');
+    const data = new Uint8Array(bytes);
+    m.FS.write(stream, data, 0, data.length, 0, true);
+    m.FS.close(stream);
+    try {
+        const ok = m.open(path) === 0;
+        return { ok, reason: ok ? '' : m.reason() };
+    } finally {
+        m.FS.unlink(path);
+    }
+}
+
+// The pieces of chosen files, as the page sends them while it reads them, outside the queue of
+// requests: {type: 'piece', id, bytes}, then {type: 'end', id, error}. `id` is the open's own.
+const arrived = [];
+let awaited = null;
+
+function nextPiece(id) {
+    return new Promise((resolve) => {
+        const take = () => {
+            while (arrived.length > 0) {
+                const piece = arrived.shift();
+                if (piece.id === id) return resolve(piece);
+                // a piece of an open that failed before taking it
+            }
+            awaited = take;
+        };
+        take();
+    });
+}
+
+// A chosen file: its first bytes `head` came with the request, and the page sends the rest as it
+// reads them. When the program decodes it as a stream, each piece is decoded as it arrives, while
+// the page reads the next, and no copy of the whole file is made; else the pieces are put
+// together and the file is opened whole. Gives {ok, reason}.
+async function openChosen(m, name, path, id, head, size) {
+    // The buffer first: making it may grow the program's memory, which replaces HEAPU8.
+    const copy = (bytes) => {
+        const at = m.streamBuffer(bytes.length) >>> 0;
+        m.HEAPU8.set(bytes, at);
+    };
+    const first = new Uint8Array(head);
+    copy(first);
+    const streamed = m.streamBegin(path, first.length, size) === 1;
+    const whole = streamed ? null : [first];
+    for (;;) {
+        const piece = await nextPiece(id);
+        if (piece.type === 'end') {
+            if (piece.error === undefined) break;
+            if (streamed) m.streamDrop();
+            return { ok: false, reason: `${name}: it cannot be read (${piece.error})` };
         }
+        if (!streamed) {
+            whole.push(piece.bytes);
+            continue;
+        }
+        copy(piece.bytes);
+        m.streamFeed(piece.bytes.length);
+    }
+    if (!streamed) {
+        const bytes = new Uint8Array(whole.reduce((n, part) => n + part.length, 0));
+        let at = 0;
+        for (const part of whole) {
+            bytes.set(part, at);
+            at += part.length;
+        }
+        return openWhole(m, path, bytes.buffer);
+    }
+    const ok = m.streamEnd() === 0;
+    return { ok, reason: ok ? '' : m.reason() };
+}
+
+
+const handlers = {
+    async open(m, { name, bytes, id, head, size }) {
+        postMessage({ type: 'progress', text: `Reading ${name}…` });
+        const path = fileName(name);
+        const opened = head !== undefined ? await openChosen(m, name, path, id, head, size)
+            : openWhole(m, path, bytes);
         postMessage({
             type: 'opened',
-            ok,
-            reason: ok ? '' : m.reason(),
-            width: ok ? m.width() : 0,
-            height: ok ? m.height() : 0,
+            ok: opened.ok,
+            reason: opened.reason,
+            width: opened.ok ? m.width() : 0,
+            height: opened.ok ? m.height() : 0,
         });
     },
     key(m, { code }) {
@@ -148,10 +223,17 @@ const handlers = {
 
 onmessage = (event) => {
     const request = event.data;
-    queue = queue.then((m) => {
+    if (request.type === 'piece' || request.type === 'end') {
+        arrived.push(request);
+        const take = awaited;
+        awaited = null;
+        take?.();
+        return;
+    }
+    queue = queue.then(async (m) => {
         if (m === null) return null; // the program did not start: the page has been told
         try {
-            handlers[request.type](m, request);
+            await handlers[request.type](m, request);
         } catch (error) {
             failed(request.type, error);
         }

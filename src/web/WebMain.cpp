@@ -3,6 +3,7 @@
 // to standard output, kept here until the worker takes it after the command; the page shows it
 // line by line, as the native program's.
 #include "BmpCopy.h"
+#include "BmpReader.h"
 #include "Commands.h"
 #include "Explain.h"
 #include "Lab.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,12 @@
 namespace {
 
 std::string reason; // why the last picture could not be opened
+
+// A chosen file opened as its bytes arrive: the stream, the name its reasons quote, and the
+// memory the worker copies each piece of it into.
+BmpStream* stream = nullptr;
+std::string streamName;
+std::vector<unsigned char> piece;
 
 // Standard output, kept in memory: handed over a line at a time, each through the runtime's
 // file layer and a call into the worker's script, the listing cost more than the tree it lists.
@@ -126,6 +134,67 @@ EMSCRIPTEN_KEEPALIVE int qt_open(const char* path) {
         return 1;
     }
     return 0;
+}
+
+// Memory for `n` bytes of a stream, valid until the next call.
+EMSCRIPTEN_KEEPALIVE unsigned char* qt_stream_buffer(int n) {
+    piece.resize(n > 0 ? size_t(n) : 1);
+    return piece.data();
+}
+
+// Begins opening the picture at `path`, a file of `size` bytes whose first `n` are in the
+// stream's buffer, as its bytes arrive: 1 when its rows are decoded as they come (the rest
+// through qt_stream_feed, then qt_stream_end); 0 when it is to be opened whole, with qt_open,
+// which says what it is. The picture shown before is given up either way, as qt_open gives it
+// up, so that its memory is there for this one.
+EMSCRIPTEN_KEEPALIVE int qt_stream_begin(const char* path, int n, double size) {
+    CloseApplication();
+    delete stream;
+    stream = nullptr;
+    if (!IsBmpName(path)) return 0; // the name qt_open refuses, saying so
+    stream = new (std::nothrow) BmpStream;
+    if (stream == nullptr || stream->Begin(piece.data(), size_t(n), uint64_t(size)) != kBmpRead) {
+        delete stream;
+        stream = nullptr;
+        return 0;
+    }
+    streamName = path;
+    return 1;
+}
+
+// The stream's next `n` bytes, in its buffer.
+EMSCRIPTEN_KEEPALIVE void qt_stream_feed(int n) {
+    if (stream != nullptr) stream->Feed(piece.data(), size_t(n));
+}
+
+// The stream's picture shown: 0, else 1 with the reason in qt_reason (its bytes stopped short
+// of its size, or there is no memory for its canvas).
+EMSCRIPTEN_KEEPALIVE int qt_stream_end() {
+    PixelRecord* rec = stream != nullptr ? stream->Finish() : nullptr;
+    delete stream;
+    stream = nullptr;
+    piece = std::vector<unsigned char>();
+    if (rec == nullptr) {
+        reason = streamName + ": " + DescribeBmpRefusal(kBmpUnreadable);
+        return 1;
+    }
+    ImageClass* picture = new (std::nothrow) ImageClass();
+    if (picture == nullptr) {
+        PixelRecordFree()(rec);
+    } else {
+        picture->pixels = rec;
+        if (UsePicture(picture)) return 0;
+    }
+    CloseApplication();
+    reason = streamName + ": " + DescribeBmpRefusal(kBmpNoMemory);
+    return 1;
+}
+
+// Gives up the stream: its bytes could not be read.
+EMSCRIPTEN_KEEPALIVE void qt_stream_drop() {
+    delete stream;
+    stream = nullptr;
+    piece = std::vector<unsigned char>();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qt_reason() {
