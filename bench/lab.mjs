@@ -10,39 +10,17 @@
 // Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
 // npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
 // Usage: node bench/lab.mjs [changes]   (40 by default)
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const changes = Number(process.argv[2] ?? 40);
 if (!Number.isInteger(changes) || changes < 1) {
     console.error('usage: node bench/lab.mjs [changes]');
     process.exit(2);
 }
-if (!existsSync(join(root, 'tests', 'web', 'node_modules', 'playwright-core'))) {
-    console.error('bench/lab.mjs: tests/web/node_modules has no playwright-core: run ' +
-        'scripts/test-web, or npm ci in tests/web');
-    process.exit(1);
-}
-// Chromium, whatever engine the tests are set to: the page's worker is reached through Playwright.
-process.env.QUADTREE_BROWSER = 'chromium';
-// support.mjs checks for the tests' model tools, which the benchmark never runs: where they are
-// not built, the check is pointed at a file that exists, so that the page and Chromium suffice.
-for (const [name, tool] of [['QUADTREE_WEB_MODEL', 'quadtree-web-model'],
-    ['QUADTREE_PREPARE', 'quadtree-prepare']]) {
-    if (!process.env[name] && !existsSync(join(root, 'build-test-web', tool))) {
-        process.env[name] = process.execPath;
-    }
-}
-// It also says what else is missing: the page, or Chromium.
-const { kPatience, launch, openPage, scratch, serve, webFolder } =
-    await import('../tests/web/support.mjs').catch((error) => {
-        console.error(`bench/lab.mjs: ${error.message}`);
-        process.exit(1);
-    });
+const { support, inChromium, cpuModel, median, ms, spread } = await import('./chromium.mjs');
+const { kPatience, openPage, scratch } = support;
 
 const kSide = 4096;
 // One slider at a time, as a hand moves them, each to a value other than its last; the divisor
@@ -77,16 +55,7 @@ function picture() {
     const tilesAcross = kSide / tile;
     const tiles = Array.from({ length: tilesAcross * tilesAcross },
         () => ({ colour: anyColour(), share: 0.5 + next() / 2 }));
-    const stride = kSide * 3; // a multiple of 4: no padding
-    const bytes = Buffer.alloc(54 + stride * kSide);
-    bytes.write('BM', 0, 'latin1');
-    bytes.writeUInt32LE(bytes.length, 2);
-    bytes.writeUInt32LE(54, 10);
-    bytes.writeUInt32LE(40, 14);
-    bytes.writeInt32LE(kSide, 18);
-    bytes.writeInt32LE(kSide, 22);
-    bytes.writeUInt16LE(1, 26);
-    bytes.writeUInt16LE(24, 28);
+    const { bytes, stride } = support.blackBmp24(kSide, kSide);
     for (let y = 0; y < kSide; y += block) {
         const row = 54 + y * stride;
         for (let x = 0; x < kSide; x += block) {
@@ -103,25 +72,6 @@ function picture() {
     return bytes;
 }
 
-function cpuModel() {
-    try {
-        const name = execFileSync('lscpu', { encoding: 'utf8' }).match(/^Model name:\s*(.+)$/m);
-        if (name) return name[1].trim();
-    } catch {
-        // no lscpu: /proc/cpuinfo
-    }
-    const name = readFileSync('/proc/cpuinfo', 'utf8').match(/^model name\s*:\s*(.+)$/m);
-    return name ? name[1].trim() : cpus()[0]?.model ?? 'an unknown CPU';
-}
-
-function median(values) {
-    const v = [...values].sort((a, b) => a - b);
-    const half = Math.floor(v.length / 2);
-    return v.length % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
-}
-const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(1)} ms` : 'not seen');
-const spread = (values) => `median ${ms(median(values))}, min ${ms(Math.min(...values))}, ` +
-    `max ${ms(Math.max(...values))}`;
 const kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
 
 // The page and its worker each keep times of their own clock (a worker's origin is not the
@@ -236,10 +186,7 @@ function where(timed) {
 }
 
 const bytes = picture();
-const server = await serve(webFolder);
-const browser = await launch();
-let failed = null;
-try {
+await inChromium(async (browser, server) => {
     const version = browser.raw.version();
     const page = await openPage(browser, server.address);
     const raw = page.raw;
@@ -295,13 +242,4 @@ try {
             `changes); where it goes (medians): ${where(deepest)}`);
     }
     await page.close();
-} catch (error) {
-    failed = error;
-} finally {
-    await browser.close();
-    server.close();
-}
-if (failed) {
-    console.error(`bench/lab.mjs: ${failed.message}`);
-    process.exit(1);
-}
+});

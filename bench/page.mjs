@@ -7,55 +7,31 @@
 // of where the time goes, and last one line "figures {JSON}" for scripts/bench-web.
 // Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
 // npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
-// Usage: node bench/page.mjs FOLDER [rounds]   (FOLDER gets the pictures; 3 rounds by default)
-import { existsSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+// Usage: node bench/page.mjs FOLDER [rounds [WxH,...]]   (FOLDER gets the pictures; 3 rounds of
+// 4096x4096 and 16384x4096 by default)
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const [folder, roundsArgument] = process.argv.slice(2);
+const [folder, roundsArgument, sizes] = process.argv.slice(2);
 const rounds = Number(roundsArgument ?? 3);
-if (!folder || !Number.isInteger(rounds) || rounds < 1) {
-    console.error('usage: node bench/page.mjs FOLDER [rounds]');
+// The pictures: [width, height], the first the one whose first q is timed.
+const kPictures = (sizes ?? '4096x4096,16384x4096').split(',')
+    .map((size) => size.split('x').map(Number));
+if (!folder || !Number.isInteger(rounds) || rounds < 1 ||
+    kPictures.some(([w, h]) => !(Number.isInteger(w) && w > 0 && Number.isInteger(h) && h > 0))) {
+    console.error('usage: node bench/page.mjs FOLDER [rounds [WxH,...]]');
     process.exit(2);
 }
-if (!existsSync(join(root, 'tests', 'web', 'node_modules', 'playwright-core'))) {
-    console.error('bench/page.mjs: tests/web/node_modules has no playwright-core: run ' +
-        'scripts/test-web, or npm ci in tests/web');
-    process.exit(1);
-}
-process.env.QUADTREE_BROWSER = 'chromium';
-// support.mjs checks for the tests' model tools, which the benchmark never runs.
-for (const [name, tool] of [['QUADTREE_WEB_MODEL', 'quadtree-web-model'],
-    ['QUADTREE_PREPARE', 'quadtree-prepare']]) {
-    if (!process.env[name] && !existsSync(join(root, 'build-test-web', tool))) {
-        process.env[name] = process.execPath;
-    }
-}
-const { kPatience, launch, openPage, serve, webFolder } =
-    await import('../tests/web/support.mjs').catch((error) => {
-        console.error(`bench/page.mjs: ${error.message}`);
-        process.exit(1);
-    });
+const { support, inChromium, median, ms, spread } = await import('./chromium.mjs');
+const { kPatience, openPage } = support;
 
-// The pictures: [width, height], the first the one whose first q is timed.
-export const kPictures = [[4096, 4096], [16384, 4096]];
 const kWindowWidth = 1000;
 const kWindowMargin = 430; // the window is the picture's height and this much more
 
 // A 24-bit BMP of random pixels (xorshift32 of a fixed seed, so that every run times the same
 // picture), written to `file`.
 function writePicture(file, width, height) {
-    const stride = Math.ceil((width * 3) / 4) * 4;
-    const bytes = Buffer.alloc(54 + stride * height);
-    bytes.write('BM', 0, 'latin1');
-    bytes.writeUInt32LE(bytes.length, 2);
-    bytes.writeUInt32LE(54, 10);
-    bytes.writeUInt32LE(40, 14);
-    bytes.writeInt32LE(width, 18);
-    bytes.writeInt32LE(height, 22);
-    bytes.writeUInt16LE(1, 26);
-    bytes.writeUInt16LE(24, 28);
+    const { bytes } = support.blackBmp24(width, height);
     const words = new Uint32Array(bytes.buffer, bytes.byteOffset + 56,
         Math.floor((bytes.length - 56) / 4));
     let x = 2463534242;
@@ -68,15 +44,6 @@ function writePicture(file, width, height) {
     writeFileSync(file, bytes);
 }
 
-function median(values) {
-    const v = values.filter(Number.isFinite).sort((a, b) => a - b);
-    if (v.length === 0) return NaN;
-    const half = Math.floor(v.length / 2);
-    return v.length % 2 ? v[half] : (v[half - 1] + v[half]) / 2;
-}
-const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(1)} ms` : 'not seen');
-const spread = (values) => `median ${ms(median(values))}, min ${ms(Math.min(...values))}, ` +
-    `max ${ms(Math.max(...values))}`;
 const mib = (v) => `${(v / 2 ** 20).toFixed(0)} MiB`;
 
 // In the page: the times, on the page's clock, of the file chosen, the open and render requests
@@ -132,6 +99,14 @@ function instrumentWorker() {
         t[`posted_${message.type}`] ??= now();
     };
     return program.then((m) => {
+        // The stream's pieces, decoded as they arrive: their time summed.
+        const feed = m.streamFeed;
+        t.decoding = 0;
+        m.streamFeed = (...args) => {
+            const start = now();
+            feed(...args);
+            t.decoding += now() - start;
+        };
         for (const name of ['open', 'render', 'key']) {
             const call = m[name];
             m[name] = (...args) => {
@@ -148,9 +123,9 @@ function instrumentWorker() {
 // The medians of the steps, each taken alone: they need not add up to the median of the whole.
 function openSteps(times) {
     const part = (f) => ms(median(times.map(([t, w]) => f(t, w))));
-    return `the page reads the file ${part((t) => t.post_open - t.change)}; in the worker, the ` +
-        `file to the program ${part((t, w) => w.start_open - w.arrive_open)}, the program ` +
-        `opens it ${part((t, w) => w.end_open - w.start_open)}; the messages ` +
+    return `the page reads the file's first bytes ${part((t) => t.post_open - t.change)}; the ` +
+        `worker opens it ${part((t, w) => w.posted_opened - w.arrive_open)} (taking the rest ` +
+        `as the page reads it, and decoding it, ${part((t, w) => w.decoding)}); the messages ` +
         `${part((t, w) => t.reply_opened - t.post_open - (w.posted_opened - w.arrive_open))}; ` +
         `the page asks for the window ${part((t) => t.post_render - t.reply_opened)}; the ` +
         `program draws it ${part((t, w) => w.end_render - w.start_render)}, it is copied out ` +
@@ -162,11 +137,9 @@ function openSteps(times) {
         `${part((t) => t.puts[0].painted - t.puts[0].end)}`;
 }
 
-const server = await serve(webFolder);
-const browser = await launch();
-const figures = { browser: `Chromium ${browser.raw.version()}`, open: {}, memory: {} };
-let failed = null;
-try {
+const figures = { open: {}, memory: {} };
+await inChromium(async (browser, server) => {
+    figures.browser = `Chromium ${browser.raw.version()}`;
     for (const [width, height] of kPictures) {
         const name = `random-${width}x${height}.bmp`;
         const file = join(folder, name);
@@ -230,14 +203,5 @@ try {
         figures.memory[`${width}x${height}`] = memory;
         figures.firstQ ??= { picture: `${width}x${height}`, ms: median(command) };
     }
-} catch (error) {
-    failed = error;
-} finally {
-    await browser.close();
-    server.close();
-}
-if (failed) {
-    console.error(`bench/page.mjs: ${failed.message}`);
-    process.exit(1);
-}
+});
 console.log(`figures ${JSON.stringify(figures)}`);

@@ -82,9 +82,9 @@ export function demoReason(folder, name) {
     return r.stderr.trim().replace(/^demo: /, '');
 }
 
-// A 24-bit BMP file of `width` x `height` pixels, colourAt(x, y) = [r, g, b] with row 0 at the
-// bottom, as the program counts rows.
-export function bmp24(width, height, colourAt) {
+// A 24-bit BMP file of `width` x `height` black pixels: its 54 bytes of headers, then rows of
+// `stride` bytes, row 0 at the bottom.
+export function blackBmp24(width, height) {
     const stride = (width * 3 + 3) & ~3;
     const bytes = Buffer.alloc(54 + stride * height);
     bytes.write('BM', 0, 'latin1');
@@ -95,6 +95,13 @@ export function bmp24(width, height, colourAt) {
     bytes.writeInt32LE(height, 22);
     bytes.writeUInt16LE(1, 26);
     bytes.writeUInt16LE(24, 28);
+    return { bytes, stride };
+}
+
+// A 24-bit BMP file of `width` x `height` pixels, colourAt(x, y) = [r, g, b] with row 0 at the
+// bottom, as the program counts rows.
+export function bmp24(width, height, colourAt) {
+    const { bytes, stride } = blackBmp24(width, height);
     for (let y = 0; y < height; y++) {
         for (let x = 0; x < width; x++) {
             const [r, g, b] = colourAt(x, y);
