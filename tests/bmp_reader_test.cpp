@@ -42,7 +42,7 @@ std::vector<uint32_t> Pattern(int w, int h, int bpp) {
     std::vector<uint32_t> v(size_t(w) * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            v[size_t(y) * w + x] = uint32_t(x * 7 + y * 3 + 1) % (1u << bpp);
+            v[size_t(y) * w + x] = uint32_t(uint64_t(x * 7 + y * 3 + 1) % (uint64_t(1) << bpp));
     return v;
 }
 
