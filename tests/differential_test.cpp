@@ -66,6 +66,29 @@ ClassCounts PlainCounts(const unsigned char* rgb, size_t n) {
     return c;
 }
 
+// A block of kept classes, one byte at a time.
+void CountBytesOneByOne(const unsigned char* classes, size_t width, size_t rows, size_t stride,
+                        ClassCounts& c) {
+    for (size_t y = 0; y < rows; y++)
+        for (size_t x = 0; x < width; x++)
+            switch (classes[y * stride + x]) {
+            case kWhiteClass:
+                c.white++;
+                break;
+            case kRedClass:
+                c.red++;
+                break;
+            case kGreenClass:
+                c.green++;
+                break;
+            case kBlueClass:
+                c.blue++;
+                break;
+            default:
+                break;
+            }
+}
+
 std::string Show(const ClassCounts& c) {
     std::ostringstream s;
     s << c.white << " white, " << c.red << " red, " << c.green << " green, " << c.blue << " blue";
@@ -129,7 +152,8 @@ TEST_P(OnPath, KeptClassesOfRowsOfEveryLength) {
             const unsigned char* rgb = row.data() + 3 * offset;
             ClassifyPixels(rgb, n, classes.data() + offset);
             ClassCounts counts;
-            CountClassBytes(classes.data() + offset, n, counts);
+            const int bounds[] = {int(offset), int(offset + n)};
+            CountClassBytes(classes.data(), bounds, 1, 1, n, &counts);
             ASSERT_EQ(Show(counts), Show(PlainCounts(rgb, n))) << n << " pixels from " << offset;
             for (size_t i = 0; i < n; i++)
                 ASSERT_EQ(int(classes[offset + i]),
@@ -139,8 +163,48 @@ TEST_P(OnPath, KeptClassesOfRowsOfEveryLength) {
     }
     std::vector<unsigned char> red(20000, kRedClass);
     ClassCounts counts;
-    CountClassBytes(red.data(), red.size(), counts);
+    const int bounds[] = {0, int(red.size())};
+    CountClassBytes(red.data(), bounds, 1, 1, red.size(), &counts);
     EXPECT_EQ(counts.red, 20000u);
+}
+
+// Rows of cells of kept classes, as the tree counts its grid, within a wider picture: cells of
+// widths and heights whose steps fill the vector counters within a row, across rows, and
+// exactly, beside empty ones.
+TEST_P(OnPath, KeptClassesOfCells) {
+    ForcedCpuPath forced(path);
+    std::mt19937 rng(13);
+    const size_t stride = 8500, rows = 300;
+    std::vector<unsigned char> rgb(3 * stride), classes(stride * rows);
+    for (size_t y = 0; y < rows; y++) {
+        for (unsigned char& b : rgb)
+            b = Component(rng);
+        ClassifyPixels(rgb.data(), stride, classes.data() + y * stride);
+    }
+    const struct {
+        std::vector<int> bounds;
+        size_t rows;
+    } bands[] = {{{0, 0, 7, 23}, 5},
+                 {{3, 10}, 0},
+                 {{5, 21, 37, 53}, 255},
+                 {{0, 16, 32}, 256},
+                 {{9, 265, 521, 776, 1032}, 40},
+                 {{7, 4087, 8167}, 3},
+                 {{0, 4096, 8192}, 2},
+                 {{11, 4192, 8373}, 4},
+                 {{2, 102, 102, 203}, 300}};
+    for (const auto& b : bands) {
+        const size_t cells = b.bounds.size() - 1;
+        std::vector<ClassCounts> counts(cells);
+        CountClassBytes(classes.data(), b.bounds.data(), cells, b.rows, stride, counts.data());
+        for (size_t i = 0; i < cells; i++) {
+            ClassCounts plain;
+            CountBytesOneByOne(classes.data() + b.bounds[i], size_t(b.bounds[i + 1] - b.bounds[i]),
+                               b.rows, stride, plain);
+            EXPECT_EQ(Show(counts[i]), Show(plain))
+                << "cell " << i << " of " << cells << ", " << b.rows << " rows";
+        }
+    }
 }
 
 TEST(Differential, RegionsAnywhereInThePicture) {

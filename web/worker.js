@@ -158,7 +158,6 @@ async function openChosen(m, name, path, id, head, size) {
     return { ok, reason: ok ? '' : m.reason() };
 }
 
-
 const handlers = {
     async open(m, { name, bytes, id, head, size }) {
         postMessage({ type: 'progress', text: `Reading ${name}…` });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifdef CPU_PATHS_X86
 #include <immintrin.h>
@@ -484,41 +485,62 @@ void ClassifySimd128(const unsigned char* rgb, size_t n, unsigned char* classes)
     if (done < n) ClassifyPortable(rgb, n - done, classes + done);
 }
 
-// Byte counters, one a lane, of each class.
+// Byte counters, one a lane, of each class of a cell, counting down (a match is a lane of all
+// ones, added), and the steps counted since they were last summed.
 struct ClassTally {
     v128_t white, red, green, blue;
+    int pending;
 };
 
 void FlushClasses(ClassTally& t, ClassCounts& counts) {
-    counts += ClassCounts{SumBytes(t.white), SumBytes(t.red), SumBytes(t.green), SumBytes(t.blue)};
+    counts += ClassCounts{SumBytes(wasm_i8x16_neg(t.white)), SumBytes(wasm_i8x16_neg(t.red)),
+                          SumBytes(wasm_i8x16_neg(t.green)), SumBytes(wasm_i8x16_neg(t.blue))};
     t.white = t.red = t.green = t.blue = wasm_i8x16_splat(0);
+    t.pending = 0;
 }
 
-// 16 classes a step, one comparison a class, the counters summed before they can wrap; the last
-// step's classes are copied out with no class after them.
+// 16 classes a step, one comparison a class.
 inline void StepClasses(v128_t c, ClassTally& t) {
-    t.white = wasm_i8x16_sub(t.white, wasm_i8x16_eq(c, wasm_i8x16_splat(kWhiteClass)));
-    t.red = wasm_i8x16_sub(t.red, wasm_i8x16_eq(c, wasm_i8x16_splat(kRedClass)));
-    t.green = wasm_i8x16_sub(t.green, wasm_i8x16_eq(c, wasm_i8x16_splat(kGreenClass)));
-    t.blue = wasm_i8x16_sub(t.blue, wasm_i8x16_eq(c, wasm_i8x16_splat(kBlueClass)));
+    t.white = wasm_i8x16_add(t.white, wasm_i8x16_eq(c, wasm_i8x16_splat(kWhiteClass)));
+    t.red = wasm_i8x16_add(t.red, wasm_i8x16_eq(c, wasm_i8x16_splat(kRedClass)));
+    t.green = wasm_i8x16_add(t.green, wasm_i8x16_eq(c, wasm_i8x16_splat(kGreenClass)));
+    t.blue = wasm_i8x16_add(t.blue, wasm_i8x16_eq(c, wasm_i8x16_splat(kBlueClass)));
 }
 
-void CountBytesSimd128(const unsigned char* classes, size_t n, ClassCounts& counts) {
-    ClassTally t;
-    t.white = t.red = t.green = t.blue = wasm_i8x16_splat(0);
+// One row of a cell, its counters summed only before they could wrap; its last step copies its
+// classes out with no class after them.
+void CountRowSimd128(const unsigned char* classes, size_t n, ClassTally& t, ClassCounts& counts) {
     size_t done = 0;
     while (done + kSimd128Step <= n) {
-        size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery));
+        if (t.pending == kFlushEvery) FlushClasses(t, counts);
+        size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery - t.pending));
         for (size_t i = 0; i < steps; i++, done += kSimd128Step)
             StepClasses(wasm_v128_load(classes + done), t);
-        FlushClasses(t, counts);
+        t.pending += int(steps);
     }
     if (done < n) {
+        if (t.pending == kFlushEvery) FlushClasses(t, counts);
         unsigned char last[kSimd128Step] = {};
         memcpy(last, classes + done, n - done);
         StepClasses(wasm_v128_load(last), t);
+        t.pending++;
     }
-    FlushClasses(t, counts);
+}
+
+// A cell is a few steps wide: its counters go on from row to row, since summing them at the end
+// of each row cost as much as the counting.
+void CountCellsSimd128(const unsigned char* classes, const int* bounds, size_t cells, size_t rows,
+                       size_t stride, ClassCounts* counts) {
+    ClassTally zero;
+    zero.white = zero.red = zero.green = zero.blue = wasm_i8x16_splat(0);
+    zero.pending = 0;
+    std::vector<ClassTally> tallies(cells, zero);
+    for (size_t r = 0; r < rows; r++, classes += stride)
+        for (size_t i = 0; i < cells; i++)
+            CountRowSimd128(classes + bounds[i], size_t(bounds[i + 1] - bounds[i]), tallies[i],
+                            counts[i]);
+    for (size_t i = 0; i < cells; i++)
+        FlushClasses(tallies[i], counts[i]);
 }
 #endif
 
@@ -538,14 +560,17 @@ void ClassifyPixels(const unsigned char* rgb, size_t n, unsigned char* classes) 
     ClassifyPortable(rgb, n, classes);
 }
 
-void CountClassBytes(const unsigned char* classes, size_t n, ClassCounts& counts) {
+void CountClassBytes(const unsigned char* classes, const int* bounds, size_t cells, size_t rows,
+                     size_t stride, ClassCounts* counts) {
 #ifdef CPU_PATHS_SIMD128
     if (ChosenCpuPath() == kPathSimd128) {
-        CountBytesSimd128(classes, n, counts);
+        CountCellsSimd128(classes, bounds, cells, rows, stride, counts);
         return;
     }
 #endif
-    CountBytesPortable(classes, n, counts);
+    for (size_t r = 0; r < rows; r++, classes += stride)
+        for (size_t i = 0; i < cells; i++)
+            CountBytesPortable(classes + bounds[i], size_t(bounds[i + 1] - bounds[i]), counts[i]);
 }
 
 void CountClassesWith(CpuPath path, const unsigned char* rgb, size_t n, ClassCounts& counts,

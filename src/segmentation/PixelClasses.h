@@ -45,8 +45,11 @@ PixelClass ClassOf(unsigned r, unsigned g, unsigned b);
 // Writes the classes of the `n` RGB pixels at `rgb` to `classes`, a byte each.
 void ClassifyPixels(const unsigned char* rgb, size_t n, unsigned char* classes);
 
-// Adds the `n` classes at `classes` (PixelClass bytes) to `counts`.
-void CountClassBytes(const unsigned char* classes, size_t n, ClassCounts& counts);
+// Adds kept classes (PixelClass bytes) to the counts of a row of cells: cell `i` is columns
+// `bounds[i]` to `bounds[i + 1]` (not included) of `rows` rows, each `stride` bytes after the one
+// before, from `classes`, and is added to `counts[i]`. The bytes are read in memory order.
+void CountClassBytes(const unsigned char* classes, const int* bounds, size_t cells, size_t rows,
+                     size_t stride, ClassCounts* counts);
 
 // Adds the classes of the `n` RGB pixels at `rgb` to `counts`, on the path the CPU paths chose
 // (CpuPaths.h). The paths may prefetch the bytes after the pixels up to `end`, the end of the

@@ -176,18 +176,19 @@ void CountPyramid::CountCells(ImageClass* source) {
     std::vector<ClassCounts>& cells = level[size_t(depth)];
     cells.resize(n * n);
     // The kept classes where the picture has them: a byte a pixel to read, not three.
-    const bool kept = source->classes != nullptr;
-    if (kept) source->UpdateClasses();
+    if (source->classes != nullptr) {
+        source->UpdateClasses();
+        for (size_t j = 0; j < n; j++)
+            CountClassBytes(source->ClassAt(0, ys[j]), xs.data(), n, size_t(ys[j + 1] - ys[j]),
+                            size_t(source->SizeX()), &cells[j * n]);
+        return;
+    }
     for (size_t j = 0; j < n; j++)
         for (int y = ys[j]; y < ys[j + 1]; y++)
-            for (size_t i = 0; i < n; i++) {
-                if (xs[i] >= xs[i + 1]) continue;
-                const size_t width = size_t(xs[i + 1] - xs[i]);
-                if (kept)
-                    CountClassBytes(source->ClassAt(xs[i], y), width, cells[j * n + i]);
-                else
-                    CountClasses(source->PixelAt(xs[i], y), width, cells[j * n + i], end);
-            }
+            for (size_t i = 0; i < n; i++)
+                if (xs[i] < xs[i + 1])
+                    CountClasses(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]),
+                                 cells[j * n + i], end);
 }
 
 void CountPyramid::SumLevel(int l) {
