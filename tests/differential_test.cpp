@@ -191,7 +191,7 @@ TEST_P(OnPath, KeptClassesOfCells) {
                  {{9, 265, 521, 776, 1032}, 40},
                  {{7, 4087, 8167}, 3},
                  {{0, 4096, 8192}, 2},
-                 {{11, 4192, 8373}, 4},
+                 {{11, 4192, 8373}, 5},
                  {{2, 102, 102, 203}, 300}};
     for (const auto& b : bands) {
         const size_t cells = b.bounds.size() - 1;

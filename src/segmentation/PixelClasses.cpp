@@ -485,17 +485,26 @@ void ClassifySimd128(const unsigned char* rgb, size_t n, unsigned char* classes)
     if (done < n) ClassifyPortable(rgb, n - done, classes + done);
 }
 
-// Byte counters, one a lane, of each class of a cell, counting down (a match is a lane of all
-// ones, added), and the steps counted since they were last summed.
+// Byte counters, one a lane, of each class, counting down: a match is a lane of all ones, added.
 struct ClassTally {
     v128_t white, red, green, blue;
+};
+
+// A cell's counters: two sets, one for each of the two rows counted at once, and the steps each
+// has counted since they were last summed.
+struct CellTally {
+    ClassTally rows[2];
     int pending;
 };
 
-void FlushClasses(ClassTally& t, ClassCounts& counts) {
+void FlushClasses(const ClassTally& t, ClassCounts& counts) {
     counts += ClassCounts{SumBytes(wasm_i8x16_neg(t.white)), SumBytes(wasm_i8x16_neg(t.red)),
                           SumBytes(wasm_i8x16_neg(t.green)), SumBytes(wasm_i8x16_neg(t.blue))};
-    t.white = t.red = t.green = t.blue = wasm_i8x16_splat(0);
+}
+
+void ClearTally(CellTally& t) {
+    for (ClassTally& r : t.rows)
+        r.white = r.red = r.green = r.blue = wasm_i8x16_splat(0);
     t.pending = 0;
 }
 
@@ -507,40 +516,69 @@ inline void StepClasses(v128_t c, ClassTally& t) {
     t.blue = wasm_i8x16_add(t.blue, wasm_i8x16_eq(c, wasm_i8x16_splat(kBlueClass)));
 }
 
-// One row of a cell, its counters summed only before they could wrap; its last step copies its
-// classes out with no class after them.
-void CountRowSimd128(const unsigned char* classes, size_t n, ClassTally& t, ClassCounts& counts) {
+// Sums both sets of counters into `counts` and clears them.
+void FlushCell(CellTally& t, ClassCounts& counts) {
+    FlushClasses(t.rows[0], counts);
+    FlushClasses(t.rows[1], counts);
+    ClearTally(t);
+}
+
+// Sums the counters when `steps` more could make them wrap.
+void MakeRoom(CellTally& t, int steps, ClassCounts& counts) {
+    if (t.pending + steps > kFlushEvery) FlushCell(t, counts);
+}
+
+// Rows `a` and `b` of a cell, `n` classes each, step by step together: two streams of reads at
+// once, which the memory serves faster than one. The last step of each copies its classes out
+// with no class after them.
+void CountRowPairSimd128(const unsigned char* a, const unsigned char* b, size_t n, CellTally& t,
+                         ClassCounts& counts) {
     size_t done = 0;
     while (done + kSimd128Step <= n) {
-        if (t.pending == kFlushEvery) FlushClasses(t, counts);
-        size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery - t.pending));
-        for (size_t i = 0; i < steps; i++, done += kSimd128Step)
-            StepClasses(wasm_v128_load(classes + done), t);
+        MakeRoom(t, 1, counts);
+        const size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery - t.pending));
+        for (size_t i = 0; i < steps; i++, done += kSimd128Step) {
+            StepClasses(wasm_v128_load(a + done), t.rows[0]);
+            StepClasses(wasm_v128_load(b + done), t.rows[1]);
+        }
         t.pending += int(steps);
     }
     if (done < n) {
-        if (t.pending == kFlushEvery) FlushClasses(t, counts);
-        unsigned char last[kSimd128Step] = {};
-        memcpy(last, classes + done, n - done);
-        StepClasses(wasm_v128_load(last), t);
+        MakeRoom(t, 1, counts);
+        unsigned char last[2][kSimd128Step] = {};
+        memcpy(last[0], a + done, n - done);
+        memcpy(last[1], b + done, n - done);
+        StepClasses(wasm_v128_load(last[0]), t.rows[0]);
+        StepClasses(wasm_v128_load(last[1]), t.rows[1]);
         t.pending++;
     }
 }
 
-// A cell is a few steps wide: its counters go on from row to row, since summing them at the end
-// of each row cost as much as the counting.
+// A cell is a few steps wide (512 pixels of a 4096-pixel row): its counters go on from row to
+// row, since summing them at the end of each row cost as much as the counting. The band's rows
+// are counted two at a time, one from each half; with an odd number, the last is counted twice,
+// as a pair with itself, and half of that is added.
 void CountCellsSimd128(const unsigned char* classes, const int* bounds, size_t cells, size_t rows,
                        size_t stride, ClassCounts* counts) {
-    ClassTally zero;
-    zero.white = zero.red = zero.green = zero.blue = wasm_i8x16_splat(0);
-    zero.pending = 0;
-    std::vector<ClassTally> tallies(cells, zero);
-    for (size_t r = 0; r < rows; r++, classes += stride)
+    std::vector<CellTally> tallies(cells);
+    for (CellTally& t : tallies)
+        ClearTally(t);
+    const size_t half = rows / 2;
+    const unsigned char* second = classes + half * stride;
+    for (size_t r = 0; r < half; r++, classes += stride, second += stride)
         for (size_t i = 0; i < cells; i++)
-            CountRowSimd128(classes + bounds[i], size_t(bounds[i + 1] - bounds[i]), tallies[i],
-                            counts[i]);
+            CountRowPairSimd128(classes + bounds[i], second + bounds[i],
+                                size_t(bounds[i + 1] - bounds[i]), tallies[i], counts[i]);
     for (size_t i = 0; i < cells; i++)
-        FlushClasses(tallies[i], counts[i]);
+        FlushCell(tallies[i], counts[i]);
+    if (rows % 2 == 0) return;
+    for (size_t i = 0; i < cells; i++) {
+        const unsigned char* row = second + bounds[i];
+        ClassCounts twice;
+        CountRowPairSimd128(row, row, size_t(bounds[i + 1] - bounds[i]), tallies[i], twice);
+        FlushCell(tallies[i], twice);
+        counts[i] += ClassCounts{twice.white / 2, twice.red / 2, twice.green / 2, twice.blue / 2};
+    }
 }
 #endif
 
