@@ -523,9 +523,9 @@ void FlushCell(CellTally& t, ClassCounts& counts) {
     ClearTally(t);
 }
 
-// Sums the counters when `steps` more could make them wrap.
-void MakeRoom(CellTally& t, int steps, ClassCounts& counts) {
-    if (t.pending + steps > kFlushEvery) FlushCell(t, counts);
+// Sums the counters when one more step could make them wrap.
+void MakeRoom(CellTally& t, ClassCounts& counts) {
+    if (t.pending == kFlushEvery) FlushCell(t, counts);
 }
 
 // Rows `a` and `b` of a cell, `n` classes each, step by step together: two streams of reads at
@@ -535,7 +535,7 @@ void CountRowPairSimd128(const unsigned char* a, const unsigned char* b, size_t 
                          ClassCounts& counts) {
     size_t done = 0;
     while (done + kSimd128Step <= n) {
-        MakeRoom(t, 1, counts);
+        MakeRoom(t, counts);
         const size_t steps = std::min((n - done) / kSimd128Step, size_t(kFlushEvery - t.pending));
         for (size_t i = 0; i < steps; i++, done += kSimd128Step) {
             StepClasses(wasm_v128_load(a + done), t.rows[0]);
@@ -544,7 +544,7 @@ void CountRowPairSimd128(const unsigned char* a, const unsigned char* b, size_t 
         t.pending += int(steps);
     }
     if (done < n) {
-        MakeRoom(t, 1, counts);
+        MakeRoom(t, counts);
         unsigned char last[2][kSimd128Step] = {};
         memcpy(last[0], a + done, n - done);
         memcpy(last[1], b + done, n - done);

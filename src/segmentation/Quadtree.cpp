@@ -172,7 +172,6 @@ CountPyramid::CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, i
 
 void CountPyramid::CountCells(ImageClass* source) {
     const size_t n = size_t(1) << depth;
-    const unsigned char* end = source->PixelAt(0, source->SizeY());
     std::vector<ClassCounts>& cells = level[size_t(depth)];
     cells.resize(n * n);
     // The kept classes where the picture has them: a byte a pixel to read, not three.
@@ -183,6 +182,7 @@ void CountPyramid::CountCells(ImageClass* source) {
                             size_t(source->SizeX()), &cells[j * n]);
         return;
     }
+    const unsigned char* end = source->PixelAt(0, source->SizeY());
     for (size_t j = 0; j < n; j++)
         for (int y = ys[j]; y < ys[j + 1]; y++)
             for (size_t i = 0; i < n; i++)

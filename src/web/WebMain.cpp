@@ -167,13 +167,18 @@ EMSCRIPTEN_KEEPALIVE void qt_stream_feed(int n) {
     if (stream != nullptr) stream->Feed(piece.data(), size_t(n));
 }
 
+// Gives up the stream and its buffer: its bytes could not be read, or its picture is taken.
+EMSCRIPTEN_KEEPALIVE void qt_stream_drop() {
+    delete stream;
+    stream = nullptr;
+    piece = std::vector<unsigned char>();
+}
+
 // The stream's picture shown: 0, else 1 with the reason in qt_reason (its bytes stopped short
 // of its size, or there is no memory for its canvas).
 EMSCRIPTEN_KEEPALIVE int qt_stream_end() {
     PixelRecord* rec = stream != nullptr ? stream->Finish() : nullptr;
-    delete stream;
-    stream = nullptr;
-    piece = std::vector<unsigned char>();
+    qt_stream_drop();
     if (rec == nullptr) {
         reason = streamName + ": " + DescribeBmpRefusal(kBmpUnreadable);
         return 1;
@@ -188,13 +193,6 @@ EMSCRIPTEN_KEEPALIVE int qt_stream_end() {
     CloseApplication();
     reason = streamName + ": " + DescribeBmpRefusal(kBmpNoMemory);
     return 1;
-}
-
-// Gives up the stream: its bytes could not be read.
-EMSCRIPTEN_KEEPALIVE void qt_stream_drop() {
-    delete stream;
-    stream = nullptr;
-    piece = std::vector<unsigned char>();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* qt_reason() {
