@@ -2,14 +2,14 @@
 // Playwright, Firefox ESR through puppeteer over WebDriver BiDi, and WebKitGTK's MiniBrowser
 // through WebKitWebDriver and selenium-webdriver over classic WebDriver, in an Xvfb of its own.
 // All three come from Debian; no browser is ever downloaded. QUADTREE_BROWSER chooses the engine.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import {
     appendFileSync, closeSync, existsSync, fstatSync, mkdtempSync, openSync, readFileSync,
     readdirSync, rmSync, writeFileSync,
 } from 'node:fs';
 import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 export const engine = process.env.QUADTREE_BROWSER ?? 'chromium';
 
@@ -309,8 +309,30 @@ class WebKitLog {
         return bytes.subarray(Math.min(offset, bytes.length)).toString('utf8');
     }
 
+    // What a web process that crashed left: its crashing thread's stack, from the core file the
+    // machine wrote in this folder (the processes' own: where its core files go to the crashing
+    // process's folder, as Debian's do) and gdb read; added to the file, the core removed (it
+    // holds gigabytes of the process's address space). Nothing when there is no core or no gdb.
+    crashStack() {
+        for (const name of readdirSync(this.folder).filter((n) => n.startsWith('core'))) {
+            const core = join(this.folder, name);
+            try {
+                const out = execFileSync('gdb', ['-batch', '-nx', '-ex', 'bt 24',
+                    join(dirname(miniBrowserPath), 'WebKitWebProcess'), core],
+                { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 60000 });
+                // gdb says the crashing frame as it loads the core, then again in the stack.
+                const stack = [...new Set(out.split('\n')
+                    .filter((l) => /^(#\d|Program terminated)/.test(l)))];
+                appendFileSync(this.fd, `${name}, as gdb reads it:\n${stack.join('\n')}\n`);
+            } catch (error) {
+                this.mark(`${name} could not be read: ${error.message.split('\n')[0]}`);
+            }
+            rmSync(core, { force: true });
+        }
+    }
+
     // The last `count` lines, indented, the file kept.
-    tail(count = 30) {
+    tail(count = 40) {
         this.keep = true;
         const lines = readFileSync(this.path, 'utf8').trimEnd().split('\n');
         return lines.slice(-count).map((line) => `    ${line}`).join('\n');
@@ -375,17 +397,30 @@ function freePort() {
 // WebKit's GPU painting (Skia's GPU backend, on Mesa's software OpenGL, from a painting thread of
 // its own beside the compositor's) now and then corrupts Skia's GPU resource cache: the web
 // process dies on a bounds check in it (SIGILL) and the driver deletes the session. Painted on the
-// CPU, as where there is no GPU, nothing uses that cache.
+// CPU, as where there is no GPU, nothing uses that cache. A canvas is drawn apart from that
+// painting: see kMiniBrowserArgs.
 function webKitEnvironment(display) {
     return { ...process.env, DISPLAY: display, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
 }
+
+// MiniBrowser driven, in full screen (no bars: its window is the viewport). Its canvases are drawn
+// on the CPU too: with painting on the CPU, a 2D canvas is still drawn by Skia's GPU backend on
+// Mesa's software OpenGL, from the web process's main thread (in 6 to 9 of 15 samples of that
+// thread while pictures open and the lab draws), the backend whose cache crashed the painting; a
+// web process went away in the lab's tests, which draw and read back canvases the most.
+const kMiniBrowserArgs = ['--automation', '--full-screen', '--enable-2d-canvas-acceleration=false'];
 
 // WebKitWebDriver on a free port, once it answers.
 async function startWebKitDriver(display, log) {
     for (let attempt = 0; ; attempt++) {
         const port = await freePort();
         log.mark(`WebKitWebDriver --port=${port}`);
-        const driver = track(spawn(webkitDriverPath, [`--port=${port}`, '--host=local'], {
+        // In the log's folder, with core files allowed: where a web process crashes, its stack
+        // is read from its core (crashStack).
+        const coresAllowed = 'ulimit -c unlimited 2>/dev/null; exec "$0" "$@"';
+        const driver = track(spawn('/bin/sh', ['-c', coresAllowed, webkitDriverPath,
+            `--port=${port}`, '--host=local'], {
+            cwd: log.folder,
             env: webKitEnvironment(display),
             stdio: ['ignore', log.fd, log.fd],
         }));
@@ -430,6 +465,13 @@ async function launchWebKit() {
         // A page asked for touch is opened all the same, its page.can.touch false.
         async newPage(page, { viewport }) {
             const label = `page ${++count}`;
+            // The driver holds one session at a time: one a failed test left open (its browser
+            // gone, or its page not closed) is ended, so that this page's test runs all the same.
+            for (const earlier of open) {
+                open.delete(earlier);
+                log.mark(`${label}: the session left open ended`);
+                await earlier.quit().catch(() => {});
+            }
             log.mark(`${label}: a new MiniBrowser`);
             const start = log.end();
             let gone = false;
@@ -443,6 +485,7 @@ async function launchWebKit() {
                 if (!gone && (error.name === 'NoSuchSessionError' || ended(driver) ||
                     /WebProcess CRASHED/.test(log.since(start)))) {
                     gone = true;
+                    log.crashStack();
                     error.message = `${error.message || error.name}; ${label}'s browser went ` +
                         `away while ${what}; the end of ${log.path}:\n${log.tail()}`;
                 } else if (gone) {
@@ -463,9 +506,7 @@ async function launchWebKit() {
             const raw = await command('starting', () => new Builder().usingServer(address)
                 .withCapabilities({
                     browserName: 'MiniBrowser',
-                    'webkitgtk:browserOptions': {
-                        binary: miniBrowserPath, args: ['--automation', '--full-screen'],
-                    },
+                    'webkitgtk:browserOptions': { binary: miniBrowserPath, args: kMiniBrowserArgs },
                 }).build());
             open.add(raw);
             log.mark(`${label}: session ${(await raw.getSession()).getId()}`);
