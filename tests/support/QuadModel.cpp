@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,50 @@ std::string Listing(const QuadNode* root) {
     std::string out;
     ListInto(out, root, 0);
     return out;
+}
+
+void PaintLeaves(const QuadNode* n, int width, std::vector<int>* grid) {
+    if (n == nullptr) return;
+    bool leaf = true;
+    for (const auto& c : n->child) {
+        leaf = leaf && c == nullptr;
+        PaintLeaves(c.get(), width, grid);
+    }
+    if (!leaf || n->status == Status::Gray) return;
+    for (int y = n->y1; y < n->y2; y++)
+        for (int x = n->x1; x < n->x2; x++)
+            (*grid)[size_t(y) * size_t(width) + size_t(x)] = int(n->status);
+}
+
+// Pixels of two leaves are neighbours exactly where the leaves share an edge of positive length,
+// so joining pixels is joining leaves.
+int Segments(const QuadNode* root, int width, int height, std::vector<int>* labels) {
+    std::vector<int> grid(size_t(width) * size_t(height), -1);
+    PaintLeaves(root, width, &grid);
+    std::vector<int> label(grid.size(), -1);
+    std::vector<size_t> stack;
+    int count = 0;
+    for (size_t start = 0; start < grid.size(); start++) {
+        if (grid[start] < 0 || label[start] >= 0) continue;
+        label[start] = count;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const size_t at = stack.back();
+            stack.pop_back();
+            const int x = int(at % size_t(width)), y = int(at / size_t(width));
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[0] >= width || n[1] < 0 || n[1] >= height) continue;
+                const size_t to = size_t(n[1]) * size_t(width) + size_t(n[0]);
+                if (label[to] >= 0 || grid[to] != grid[at]) continue;
+                label[to] = count;
+                stack.push_back(to);
+            }
+        }
+        count++;
+    }
+    if (labels != nullptr) *labels = std::move(label);
+    return count;
 }
 
 void DrawFrames(Picture& p, const QuadNode* n) {

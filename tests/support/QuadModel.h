@@ -1,6 +1,7 @@
 // A reference model of what the quadtree demonstrator must output, written from its rules and
 // not from its code: the regions' classes, the tree, its listing, the frames it draws into the
-// picture, the diagram and the black-and-white copy on the canvas, and the window showing them.
+// picture, the diagram and the black-and-white copy on the canvas, the window showing them, and
+// the segments the uniform leaves merge into.
 #ifndef TESTS_QUADMODEL_H
 #define TESTS_QUADMODEL_H
 
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The values the program prints names for; the numbers are the program's own.
 enum class Status { Red = 0, Green = 1, Blue = 2, Gray = 3, White = 4 };
@@ -50,6 +52,15 @@ std::unique_ptr<QuadNode> BuildTree(const Picture& p, ModelRule rule = {});
 
 // Pre-order, one line per node: depth hyphens, the name, a newline.
 std::string Listing(const QuadNode* root);
+
+// Paints each uniform leaf's pixels (a leaf is a node without children) with its status in
+// `grid`, row by row, `width` pixels a row; pixels of no uniform leaf are left as they are.
+void PaintLeaves(const QuadNode* root, int width, std::vector<int>* grid);
+
+// The segments the uniform leaves merge into, counted on the picture's pixels: each leaf's pixels
+// joined to their four neighbours of the same status. With `labels`, also each pixel's segment,
+// row by row: from 0, numbered as their first pixel comes, and -1 for pixels of no uniform leaf.
+int Segments(const QuadNode* root, int width, int height, std::vector<int>* labels = nullptr);
 
 // Paints every node's frame into `p` in the frame grey, skipping pixels outside it.
 void DrawFrames(Picture& p, const QuadNode* root);

@@ -241,51 +241,6 @@ void Nodes(const QuadNode* n, int depth, std::string* out) {
         Nodes(c.get(), depth + 1, out);
 }
 
-// Paints each uniform leaf's pixels with its status in `grid` (row by row, -1 elsewhere).
-void PaintLeaves(const QuadNode* n, int width, std::vector<int>* grid) {
-    if (n == nullptr) return;
-    bool leaf = true;
-    for (const auto& c : n->child) {
-        leaf = leaf && c == nullptr;
-        PaintLeaves(c.get(), width, grid);
-    }
-    if (!leaf || n->status == Status::Gray) return;
-    for (int y = n->y1; y < n->y2; y++)
-        for (int x = n->x1; x < n->x2; x++)
-            (*grid)[size_t(y) * size_t(width) + size_t(x)] = int(n->status);
-}
-
-// The merge's segments, counted on the picture's pixels: the uniform leaves' pixels joined to
-// their four neighbours of the same status. Pixels of two leaves are neighbours exactly where the
-// leaves share an edge of positive length.
-int Segments(const QuadNode* root, int width, int height) {
-    std::vector<int> grid(size_t(width) * size_t(height), -1);
-    PaintLeaves(root, width, &grid);
-    std::vector<char> seen(grid.size(), 0);
-    std::vector<size_t> stack;
-    int count = 0;
-    for (size_t start = 0; start < grid.size(); start++) {
-        if (grid[start] < 0 || seen[start]) continue;
-        count++;
-        seen[start] = 1;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const size_t at = stack.back();
-            stack.pop_back();
-            const int x = int(at % size_t(width)), y = int(at / size_t(width));
-            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-            for (const auto& n : next) {
-                if (n[0] < 0 || n[0] >= width || n[1] < 0 || n[1] >= height) continue;
-                const size_t to = size_t(n[1]) * size_t(width) + size_t(n[0]);
-                if (seen[to] || grid[to] != grid[at]) continue;
-                seen[to] = 1;
-                stack.push_back(to);
-            }
-        }
-    }
-    return count;
-}
-
 int Lab(const char* path, const std::vector<std::string>& rules) {
     Picture picture;
     if (!Load(path, &picture)) return 1;
