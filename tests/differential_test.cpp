@@ -333,13 +333,14 @@ TEST(Differential, LabTreesAreTheModelsAtEveryRule) {
         Captured printed;
         ASSERT_EQ(RunKey('q'), kKeyRedisplay);
         model.PressQ();
-        ASSERT_TRUE(GatherLabCounts());
+        RuleLab labs;
+        ASSERT_TRUE(labs.Gather(Image));
         for (const ModelRule& r : rules) {
             const std::string at = std::to_string(w) + " x " + std::to_string(h) + ", " +
                                    std::to_string(r.sharePercent) + " %, width / " +
                                    std::to_string(r.divisor);
             std::string why;
-            quadTree* lab = MakeLabTree(Rule{r.sharePercent, r.divisor}, &why);
+            quadTree* lab = labs.Make(Rule{r.sharePercent, r.divisor}, &why);
             if (r.divisor != 8 && w < 2 * r.divisor) {
                 ASSERT_EQ(lab, nullptr) << at;
                 continue;
@@ -348,7 +349,7 @@ TEST(Differential, LabTreesAreTheModelsAtEveryRule) {
             // Gathered after a q, the counts are those of the framed picture, as a second q's.
             std::unique_ptr<QuadNode> expected = BuildTree(model.picture, r);
             ASSERT_EQ(Regions(lab->root), Regions(expected.get())) << at;
-            ASSERT_EQ(ListingOf(lab), Listing(expected.get())) << at;
+            ASSERT_EQ(ListingOf(*lab), Listing(expected.get())) << at;
         }
         ASSERT_EQ(RunKey('q'), kKeyRedisplay);
         model.PressQ();

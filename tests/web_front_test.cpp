@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -202,7 +203,7 @@ TEST(Lab, RefusesWhatCannotBeTried) {
         int width, share, divisor;
         const char* refusal; // a part of the words, or "" when the rule is tried
     } const cases[] = {
-        {64, 49, 8, "the share is a whole percent from 50 to 100"},
+        {64, 49, 8, "the share is a whole number from 50 to 100"},
         {64, 101, 8, "from 50 to 100"},
         {64, 50, 8, ""},
         {64, 100, 8, ""},
@@ -221,18 +222,20 @@ TEST(Lab, RefusesWhatCannotBeTried) {
     };
     for (const Case& c : cases) {
         App app(Picture(c.width, 5));
-        ASSERT_TRUE(GatherLabCounts());
+        RuleLab labs;
+        ASSERT_TRUE(labs.Gather(Image));
         std::string why;
-        quadTree* lab = MakeLabTree(Rule{c.share, c.divisor}, &why);
+        quadTree* lab = labs.Make(Rule{c.share, c.divisor}, &why);
         const std::string at = std::to_string(c.width) + " wide, " + std::to_string(c.share) +
                                " %, width / " + std::to_string(c.divisor);
         EXPECT_EQ(lab == nullptr, *c.refusal != '\0') << at << ": " << why;
         EXPECT_NE(why.find(c.refusal), std::string::npos) << at << ": " << why;
-        EXPECT_EQ(why, LabRefusal(Rule{c.share, c.divisor})) << at;
+        EXPECT_EQ(why, labs.Refusal(Rule{c.share, c.divisor})) << at;
     }
-    CloseApplication();
+    RuleLab closed;
+    EXPECT_FALSE(closed.Gather(nullptr));
     std::string why;
-    EXPECT_EQ(MakeLabTree(Rule(), &why), nullptr);
+    EXPECT_EQ(closed.Make(Rule(), &why), nullptr);
     EXPECT_EQ(why, "no picture is open");
 }
 
@@ -244,14 +247,18 @@ TEST(Lab, KeepsThePictureAsGathered) {
     p.Fill(0, 0, 32, 32, kRed);
     p.Fill(32, 32, 40, 40, kBlue);
     App app(p);
-    ASSERT_TRUE(GatherLabCounts());
+    RuleLab labs;
+    ASSERT_TRUE(labs.Gather(Image));
     Captured printed;
     ASSERT_EQ(RunKey('q'), kKeyRedisplay);
     std::string why;
-    quadTree* lab = MakeLabTree(Rule(), &why);
+    quadTree* lab = labs.Make(Rule(), &why);
     ASSERT_NE(lab, nullptr) << why;
-    EXPECT_EQ(ListingOf(lab), Listing(BuildTree(p).get()));
-    EXPECT_EQ(ListingOf(lab), printed.out.str());
+    // The lab's listing is the program's own printer's, to another stream.
+    std::ostringstream listing;
+    lab->Imprime(listing);
+    EXPECT_EQ(listing.str(), Listing(BuildTree(p).get()));
+    EXPECT_EQ(listing.str(), printed.out.str());
     const TreeTally t = Tally(lab->root);
     // The root, its quadrants, the upper-right one's four, and the four of the one of those that
     // holds the blue block.
@@ -260,14 +267,6 @@ TEST(Lab, KeepsThePictureAsGathered) {
     EXPECT_EQ(t.leaves[WHITE], 8);
     EXPECT_EQ(t.leaves[BLUE], 1);
     EXPECT_EQ(t.leaves[GREEN] + t.leaves[GRAY], 0);
-    const std::string json = TreeJson(lab);
-    EXPECT_NE(json.find("\"regions\":13,\"leaves\":{\"RED\":1,\"GREEN\":0,\"BLUE\":1,\"GRAY\":0,"
-                        "\"WHITE\":8}"),
-              std::string::npos)
-        << json;
-    EXPECT_NE(json.find("\"nodes\":[[0,0,64,64,\"GRAY\",0],[0,0,32,32,\"RED\",1]"),
-              std::string::npos)
-        << json;
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // them.
 #include "Commands.h"
 
-#include "Lab.h"
-
 #include <new>
 
 ImageClass* Image = nullptr;
@@ -18,7 +16,6 @@ const int kCanvasHeight = 400;
 const int kCanvasGap = 10;        // background rows between the picture and the canvas
 const int kWindowMargin = 30;     // the gap plus the background strip above the canvas
 const int kBlackBelow100 = 20000; // luminance below 200, times 100: black in the copy
-const unsigned char kEscape = 27;
 
 } // namespace
 
@@ -41,7 +38,6 @@ bool UsePicture(ImageClass* picture) {
 }
 
 void CloseApplication() {
-    CloseLab();
     delete QT;
     for (ImageClass* image : {Image, NovaImagem})
         if (image != nullptr) {
@@ -65,13 +61,13 @@ KeyEffect RunKey(unsigned char key) {
     // has failed and left no picture: there is nothing for the commands to act on.
     if (Image == nullptr || NovaImagem == nullptr) return kKeyNothing;
     switch (key) {
-    case kEscape:
+    case kKeyEscape:
         return kKeyQuit;
-    case '2':
+    case kKeyBlackAndWhite:
         NovaImagem->Clear();
         ConvertBlackAndWhite();
         return kKeyRedisplay;
-    case 'q':
+    case kKeySegment:
         NovaImagem->Clear();
         GeraQUADTREE();
         DesenhaArvore();

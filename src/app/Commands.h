@@ -24,6 +24,17 @@ void CloseApplication();
 int WindowWidth();
 int WindowHeight();
 
+// The character keys the commands take, as the window toolkit gives them.
+const unsigned char kKeySegment = 'q';
+const unsigned char kKeyBlackAndWhite = '2';
+const unsigned char kKeyEscape = 27;
+
+// The down arrow's window: at (kSmallWindowAt, kSmallWindowAt), kSmallWindowWidth x
+// kSmallWindowHeight pixels.
+const int kSmallWindowAt = 50;
+const int kSmallWindowWidth = 700;
+const int kSmallWindowHeight = 500;
+
 // What the window must do once a key's command has run.
 enum KeyEffect { kKeyNothing, kKeyRedisplay, kKeyQuit };
 // Runs the command of a character key: `q`, `2` or Escape; other keys, and every key while no

@@ -3,10 +3,7 @@
 // decision is the tree's own, said with its rule's numbers.
 #include "Explain.h"
 
-#include "Lab.h"
-
 #include <cctype>
-#include <cinttypes>
 #include <cstdio>
 #include <functional>
 
@@ -31,20 +28,17 @@ uint64_t Area(const nodoQuad* n) {
     return uint64_t(n->x2 - n->x1) * uint64_t(n->y2 - n->y1);
 }
 
-// A share in percent, rounded down to a tenth, so that a share short of the rule's never reads
+// A share in tenths of a percent, rounded down, so that a share short of the rule's never reads
 // as reaching it.
-std::string Percent(uint64_t count, uint64_t area) {
-    uint64_t tenths = area == 0 ? 0 : count * 1000 / area;
-    char s[32];
-    snprintf(s, sizeof s, "%" PRIu64 ".%" PRIu64, tenths / 10, tenths % 10);
-    return s;
+int Tenths(uint64_t count, uint64_t area) {
+    return area == 0 ? 0 : int(count * 1000 / area);
 }
 
-// A status's printed name without its padding: "RED".
-std::string StatusName(int status) {
-    std::string name = nodoQuad::strStatus[status];
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
+std::string Percent(uint64_t count, uint64_t area) {
+    const int tenths = Tenths(count, area);
+    char s[32];
+    snprintf(s, sizeof s, "%d.%d", tenths / 10, tenths % 10);
+    return s;
 }
 
 std::string NameOf(nodoQuad* n) {
@@ -108,9 +102,13 @@ RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int 
     r.area = Area(n);
     const ClassCounts& c = n->contagem;
     r.unclassed = r.area - (c.white + c.red + c.green + c.blue);
+    const uint64_t parts[5] = {c.white, c.red, c.green, c.blue, r.unclassed};
+    for (int i = 0; i < 5; i++)
+        r.shareTenths[i] = Tenths(parts[i], r.area);
     r.decided = tree->Decide(n);
     r.decision = InWords(tree, n);
     r.narrowest = tree->rule.Narrowest(tree->source->SizeX());
+    r.quadrantWidth = tree->QuadrantWidth(n);
     return r;
 }
 
@@ -118,28 +116,13 @@ bool Holds(const nodoQuad* n, int x, int y) {
     return x >= n->x1 && x < n->x2 && y >= n->y1 && y < n->y2;
 }
 
-// The name the page knows a decision by.
-const char* DecisionName(Decision d) {
-    switch (d) {
-    case kReachesShare:
-        return "share";
-    case kUnderTwoPixelsWide:
-        return "small";
-    case kQuadrantsTooNarrow:
-        return "narrow";
-    case kSomeQuadrantsNotMade:
-        return "some";
-    default:
-        return "split";
-    }
-}
-
-// JSON text: the decisions are the program's own words, without quotes or backslashes.
-std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
-}
-
 } // namespace
+
+std::string StatusName(int status) {
+    std::string name = nodoQuad::strStatus[status];
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
 
 std::vector<RegionExplained> RegionsAt(quadTree* tree, int x, int y) {
     std::vector<RegionExplained> chain;
@@ -163,64 +146,6 @@ std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line) {
         if (at == line) chain = path;
     });
     return chain;
-}
-
-std::string RegionsJson(const std::vector<RegionExplained>& chain) {
-    std::string json = "[";
-    for (const RegionExplained& r : chain) {
-        const nodoQuad* n = r.node;
-        const ClassCounts& c = n->contagem;
-        if (json.size() > 1) json += ",";
-        json += "{\"x1\":" + std::to_string(n->x1) + ",\"y1\":" + std::to_string(n->y1) +
-                ",\"x2\":" + std::to_string(n->x2) + ",\"y2\":" + std::to_string(n->y2) +
-                ",\"depth\":" + std::to_string(r.depth) + ",\"line\":" + std::to_string(r.line) +
-                ",\"status\":" + Quoted(NameOf(r.node)) + ",\"area\":" + std::to_string(r.area) +
-                ",\"white\":" + std::to_string(c.white) + ",\"red\":" + std::to_string(c.red) +
-                ",\"green\":" + std::to_string(c.green) + ",\"blue\":" + std::to_string(c.blue) +
-                ",\"unclassed\":" + std::to_string(r.unclassed) + ",\"shares\":[" +
-                Quoted(Percent(c.white, r.area)) + "," + Quoted(Percent(c.red, r.area)) + "," +
-                Quoted(Percent(c.green, r.area)) + "," + Quoted(Percent(c.blue, r.area)) + "," +
-                Quoted(Percent(r.unclassed, r.area)) + "],\"square\":" +
-                (r.drawn ? "[" + std::to_string(r.squareX) + "," + std::to_string(r.squareY) + "]"
-                         : std::string("null")) +
-                ",\"decision\":" + Quoted(r.decision) +
-                ",\"decided\":" + Quoted(DecisionName(r.decided)) +
-                ",\"narrowest\":" + std::to_string(r.narrowest) + "}";
-    }
-    return json + "]";
-}
-
-std::string ListingOf(quadTree* tree) {
-    std::string listing;
-    if (tree == nullptr) return listing;
-    Walk(tree->root, [&](nodoQuad* n, int depth, int, int) {
-        listing += std::string(size_t(depth), '-') + n->getStringStatus() + "\n";
-    });
-    return listing;
-}
-
-std::string TreeJson(quadTree* tree) {
-    const TreeTally tally = Tally(tree == nullptr ? nullptr : tree->root);
-    std::string json = "{\"regions\":" + std::to_string(tally.regions) + ",\"leaves\":{";
-    for (int status = 0; status < 5; status++)
-        json += (status > 0 ? "," : "") + Quoted(StatusName(status)) + ":" +
-                std::to_string(tally.leaves[status]);
-    // The listing's only characters to escape are its line ends.
-    std::string listing;
-    for (char c : ListingOf(tree))
-        listing += c == '\n' ? std::string("\\n") : std::string(1, c);
-    json += "},\"listing\":" + Quoted(listing) + ",\"nodes\":[";
-    // About 30 characters a node, made without growing the text again and again.
-    json.reserve(json.size() + 32 * size_t(tally.regions));
-    bool first = true;
-    if (tree != nullptr)
-        Walk(tree->root, [&](nodoQuad* n, int depth, int, int) {
-            json += (first ? "[" : ",[") + std::to_string(n->x1) + "," + std::to_string(n->y1) +
-                    "," + std::to_string(n->x2) + "," + std::to_string(n->y2) + "," +
-                    Quoted(NameOf(n)) + "," + std::to_string(depth) + "]";
-            first = false;
-        });
-    return json + "]}";
 }
 
 std::string RegionsCsv(quadTree* tree) {

@@ -1,36 +1,29 @@
-// The rule lab: one pass of counting when asked, then any share and divisor from the counts.
+// The rule lab: one pass of counting when asked, then any rule of the declared ranges from the
+// counts.
 #include "Lab.h"
 
-#include "Commands.h"
-
-#include <new>
-
-CountPyramid* LabCounts = nullptr;
-quadTree* LabTree = nullptr;
-
-bool GatherLabCounts() {
-    CloseLab();
-    if (Image == nullptr) return false;
-    const int width = Image->SizeX();
+bool RuleLab::Gather(ImageClass* source) {
+    Close();
+    if (source == nullptr) return false;
+    const int width = source->SizeX();
     // The finest divisor subdivides deepest; every other tree of the range stops above it.
     Rule finest;
-    finest.divisor = kLabDivisorMax;
+    finest.divisor = kLabDivisorMost;
     const int depth = SubdivisionDepth(width, finest.Narrowest(width));
-    // A few thousand cells at most: the finest divisor's regions are 1/64 of the width, or one
-    // pixel wide in a picture under 128 pixels wide.
-    LabCounts = new CountPyramid(Image, 0, 0, width, Image->SizeY(), depth);
+    picture = source;
+    counts = new CountPyramid(source, 0, 0, width, source->SizeY(), depth);
     return true;
 }
 
-std::string LabRefusal(const Rule& rule) {
-    if (rule.sharePercent < kLabShareMin || rule.sharePercent > kLabShareMax)
-        return "the share is a whole percent from " + std::to_string(kLabShareMin) + " to " +
-               std::to_string(kLabShareMax);
-    if (rule.divisor < kLabDivisorMin || rule.divisor > kLabDivisorMax)
-        return "the divisor is a whole number from " + std::to_string(kLabDivisorMin) + " to " +
-               std::to_string(kLabDivisorMax);
-    if (Image == nullptr) return "no picture is open";
-    const int width = Image->SizeX();
+std::string RuleLab::Refusal(const Rule& rule) const {
+    for (const RuleParameter& p : kRuleParameters) {
+        const int value = rule.*p.field;
+        if (value < p.least || value > p.most || (value - p.least) % p.step != 0)
+            return std::string("the ") + p.name + " is a whole number from " +
+                   std::to_string(p.least) + " to " + std::to_string(p.most);
+    }
+    if (picture == nullptr) return "no picture is open";
+    const int width = picture->SizeX();
     if (rule.divisor != Rule().divisor && width < 2 * rule.divisor)
         return "a picture " + std::to_string(width) + (width == 1 ? " pixel" : " pixels") +
                " wide cannot be split into regions of 1/" + std::to_string(rule.divisor) +
@@ -39,24 +32,20 @@ std::string LabRefusal(const Rule& rule) {
     return "";
 }
 
-quadTree* MakeLabTree(const Rule& rule, std::string* why) {
-    *why = LabRefusal(rule);
+quadTree* RuleLab::Make(const Rule& rule, std::string* why) {
+    *why = Refusal(rule);
     if (!why->empty()) return nullptr;
-    if (LabCounts == nullptr) {
-        *why = "the picture's counts are not gathered";
-        return nullptr;
-    }
-    delete LabTree;
-    LabTree = new (std::nothrow) quadTree(Image, *LabCounts, rule);
-    if (LabTree == nullptr) *why = "there is not the memory for the tree";
-    return LabTree;
+    delete tree;
+    tree = new quadTree(picture, *counts, rule);
+    return tree;
 }
 
-void CloseLab() {
-    delete LabTree;
-    delete LabCounts;
-    LabTree = nullptr;
-    LabCounts = nullptr;
+void RuleLab::Close() {
+    delete tree;
+    delete counts;
+    tree = nullptr;
+    counts = nullptr;
+    picture = nullptr;
 }
 
 TreeTally Tally(const nodoQuad* root) {

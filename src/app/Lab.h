@@ -1,7 +1,8 @@
 // The rule lab: the open picture's class counts gathered once, down to the finest level any
-// divisor of the lab's range needs, and the tree of any share and divisor made from them, never
-// from the pixels again; with that tree's listing and numbers. The program's own tree is not
-// touched: the lab's is a tree of its own.
+// divisor of the lab's range needs, and the tree of any rule made from them, never from the
+// pixels again. The program's own tree is not touched: the lab's is a tree of its own. The rule's
+// parameters the lab lets a teacher set are declared here, once: the page builds its controls
+// from this declaration, and the lab checks a rule against it.
 #ifndef LAB_H
 #define LAB_H
 
@@ -9,30 +10,51 @@
 
 #include <string>
 
-// What the lab lets a teacher set: the share in whole percent, the divisor a whole number.
-const int kLabShareMin = 50;
-const int kLabShareMax = 100;
-const int kLabDivisorMin = 1;
-const int kLabDivisorMax = 64;
+// One parameter of the rule, as the lab offers it: whole numbers from `least` to `most` by
+// `step`, and where it lives in the rule, whose value in the program's rule is its default.
+struct RuleParameter {
+    const char* name; // the page's name for it, and its control's
+    int least, most, step;
+    int Rule::*field;
+};
 
-extern CountPyramid* LabCounts; // of the picture as it was when gathered; null before
-extern quadTree* LabTree;       // the last tree the lab made; null before
+// The finest divisor the lab offers: the one whose trees are deepest.
+const int kLabDivisorMost = 64;
 
-// Gathers the open picture's counts in one pass over its pixels, replacing the lab's; false when
-// no picture is open or the memory for them is not there.
-bool GatherLabCounts();
+const RuleParameter kRuleParameters[] = {
+    {"share", 50, 100, 1, &Rule::sharePercent},
+    {"divisor", 1, kLabDivisorMost, 1, &Rule::divisor},
+};
+const int kRuleParameterCount = int(sizeof kRuleParameters / sizeof kRuleParameters[0]);
 
-// Why `rule` cannot be tried on the open picture, in words; "" when it can. Besides the range,
-// a picture narrower than twice a divisor cannot be split that finely (the program's own
-// divisor works on any picture).
-std::string LabRefusal(const Rule& rule);
+class RuleLab {
+public:
+    ImageClass* picture = nullptr;  // the picture counted; the lab's trees are of it
+    CountPyramid* counts = nullptr; // of the picture as it was when gathered; null before
+    quadTree* tree = nullptr;       // the last tree the lab made; null before
 
-// The lab's tree by `rule` from the gathered counts, replacing the last one; null, with the
-// reason in `*why`, when the rule is refused, no counts are gathered, or the memory is short.
-quadTree* MakeLabTree(const Rule& rule, std::string* why);
+    RuleLab() = default;
+    ~RuleLab() { Close(); }
+    RuleLab(const RuleLab&) = delete;
+    RuleLab& operator=(const RuleLab&) = delete;
 
-// Gives the counts and the tree back: before another picture opens.
-void CloseLab();
+    // Gathers `source`'s counts in one pass over its pixels, replacing the lab's; false without
+    // a picture. The counts are a few thousand cells at most (the finest divisor's regions are
+    // 1/64 of the width); like the program's own nodes, they are not worth a check of their own.
+    bool Gather(ImageClass* source);
+
+    // Why `rule` cannot be tried on the counted picture, in words; "" when it can. Besides the
+    // declared ranges, a picture narrower than twice a divisor cannot be split that finely (the
+    // program's own divisor works on any picture).
+    std::string Refusal(const Rule& rule) const;
+
+    // The lab's tree by `rule`, replacing the last one; null, with the reason in `*why`, when the
+    // rule is refused or no counts are gathered.
+    quadTree* Make(const Rule& rule, std::string* why);
+
+    // Gives the counts and the tree back: before another picture opens.
+    void Close();
+};
 
 // A tree's regions, and its leaves (regions without quadrants) of each status, indexed by the
 // status's value.

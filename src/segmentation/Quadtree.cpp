@@ -27,8 +27,6 @@ struct DeltaXFromX0 {
     }
 } deltaXFromX0;
 
-const int kSquare = 10; // a diagram square spans 11 x 11 pixels
-
 } // namespace
 
 // ---- The rule ----
@@ -110,6 +108,10 @@ int quadTree::QuadrantsMade(const nodoQuad* node) const {
     for (const int* half : kQuadrantHalf)
         made += !TooNarrow(halves[half[0]], narrowest);
     return made;
+}
+
+int quadTree::QuadrantWidth(const nodoQuad* node) const {
+    return node->x2 - Middle(node->x1, node->x2);
 }
 
 Decision quadTree::Decide(const nodoQuad* node) const {
@@ -264,17 +266,17 @@ void quadTree::Caminha(nodoQuad* node) {
     node->DrawBox(source);
 }
 
-void quadTree::Imprime() {
-    Imprime(root, "");
+void quadTree::Imprime(std::ostream& out) {
+    Imprime(root, "", out);
 }
 
-void quadTree::Imprime(nodoQuad* node, std::string prefix) {
+void quadTree::Imprime(nodoQuad* node, std::string prefix, std::ostream& out) {
     if (node == nullptr) return;
-    std::cout << prefix << node->getStringStatus() << std::endl;
+    out << prefix << node->getStringStatus() << std::endl;
     if (node->getStatus() != GRAY) return;
     prefix += "-";
     for (int i = 0; i < 4; i++)
-        Imprime(node->getFilho(i), prefix);
+        Imprime(node->getFilho(i), prefix, out);
 }
 
 int RootColumn() {

@@ -9,11 +9,14 @@
 #include "NodoQuad.h"
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
 // The levels of the tree the diagram draws: the root and the three below it.
 const int kLevelsDrawn = 4;
+// A diagram square spans kSquare + 1 pixels a side, from its column and row to kSquare past them.
+const int kSquare = 10;
 
 // Diagram layout, one entry per drawn level, in canvas pixels.
 extern int Y0[kLevelsDrawn];     // row of the level's squares
@@ -114,11 +117,16 @@ public:
     // makes (none for a leaf).
     Decision Decide(const nodoQuad* node) const;
     int QuadrantsMade(const nodoQuad* node) const;
+    // The width of its wider quadrants: the narrowest region would have to be no wider for them
+    // to be made.
+    int QuadrantWidth(const nodoQuad* node) const;
 
     void Caminha();
     void Caminha(nodoQuad* node);
-    void Imprime();
-    void Imprime(nodoQuad* node, std::string prefix);
+    // The listing goes to standard output, as the program prints it, unless another stream is
+    // given: the page's lab lists its own trees with the same walk.
+    void Imprime(std::ostream& out = std::cout);
+    void Imprime(nodoQuad* node, std::string prefix, std::ostream& out = std::cout);
 
     void Desenha();
     void Desenha(nodoQuad* node, int level, int x);

@@ -1,16 +1,20 @@
-// The page's way into the program, from the page's worker: open a picture (any format the demo
-// shows), run a key's command, draw the window at a size, and explain the tree. The listing goes
-// to standard output, kept here until the worker takes it after the command; the page shows it
-// line by line, as the native program's.
+// The program's entry points for the page, called by its worker through Embind: each takes and
+// gives typed values (numbers, strings, objects, typed arrays), never text to be parsed. It
+// opens a picture (any format the demo shows, whole or as its bytes arrive), runs a key's
+// command, draws the window at a size, tells the page the window's layout and the program's keys
+// and rule, explains the trees, and runs the rule lab. Each function is named as the request of
+// web/program/requests.js that it answers. The front end's own state is one struct, `front`.
 #include "BmpCopy.h"
 #include "BmpReader.h"
 #include "Commands.h"
 #include "Explain.h"
 #include "Lab.h"
 #include "Prepare.h"
+#include "Segments.h"
 #include "SoftwareWindow.h"
 
-#include <emscripten/emscripten.h>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,39 +23,233 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+using emscripten::val;
 
 namespace {
 
-std::string reason; // why the last picture could not be opened
-
-// A chosen file opened as its bytes arrive: the stream, the name its reasons quote, and the
-// memory the worker copies each piece of it into.
-BmpStream* stream = nullptr;
-std::string streamName;
-std::vector<unsigned char> piece;
-
-// Standard output, kept in memory: handed over a line at a time, each through the runtime's
-// file layer and a call into the worker's script, the listing cost more than the tree it lists.
-std::stringbuf printed;
-struct PrintedKept {
-    PrintedKept() { std::cout.rdbuf(&printed); }
-} printedKept;
 // The largest window drawn, in pixels: the largest canvas area browsers hold, and 1 GiB of
 // RGBA, whose byte count a 32-bit size_t still holds.
 const int64_t kMaxWindowPixels = int64_t(1) << 28;
 
-unsigned char* rgba = nullptr; // the last window drawn
-size_t rgbaSize = 0;
-std::string text; // the last explanation, CSV or lab tree
+// The largest file the page reads: a BMP of the reader's most pixels at 4 bytes a pixel, and
+// room for its headers, palette and a gap before its pixels. The page refuses a larger file
+// before reading it.
+const uint64_t kLargestFile = kMaxBmpPixels * 4 + (uint64_t(1) << 26);
 
-// The picture as the lab counted it, every `labStep`-th pixel of every `labStep`-th row: RGBA,
-// top row first, at most kLabSide pixels a side, for the lab's own canvas.
+// The lab's copy of the picture is at most this many pixels a side; its canvas this size.
 const int kLabSide = 512;
-std::vector<unsigned char> labPicture;
-int labStep = 1;
 
-// How many pixels of the picture one of the lab's stands for, a side.
+// The program's character keys as the page's keyboard names them, and what each command is.
+struct PageKey {
+    const char* name; // KeyboardEvent.key
+    unsigned char code;
+    const char* command;
+};
+const PageKey kPageKeys[] = {
+    {"q", kKeySegment, "segment"},
+    {"2", kKeyBlackAndWhite, "blackAndWhite"},
+    {"Escape", kKeyEscape, "end"},
+};
+
+// The engine compiles a function first with a baseline compiler and optimises it once it has
+// run a while, and a loop that is running goes on in the code it started in. So that a student's
+// first picture and first q run optimised, the worker runs their loops when it starts, on a
+// picture of its own: read from a file, classified, counted for the lab, its trees built,
+// framed, listed and merged, its window drawn. Nothing of it is left, its listings included.
+const int kWarmSide = 256;  // pixels a side of that picture
+const int kWarmRounds = 12; // runs of each loop, enough for the engine to optimise them
+const char* const kWarmPicture = "/warm-up.bmp";
+
+// Everything the page's front end keeps between calls; the application's own state is
+// Commands.h's.
+struct WebFront {
+    std::string reason; // why the last picture could not be opened
+
+    // A chosen file opened as its bytes arrive: the stream, the name its reasons quote, and the
+    // memory the worker copies each piece of it into.
+    BmpStream* stream = nullptr;
+    std::string streamName;
+    unsigned char* piece = nullptr;
+    size_t pieceSize = 0;
+
+    // Standard output, kept in memory and handed over in the reply to the key that printed it:
+    // a message a line cost more than the tree it lists.
+    std::stringbuf printed;
+
+    unsigned char* rgba = nullptr; // the last window drawn
+    size_t rgbaSize = 0;
+
+    RuleLab lab;
+    // The picture as the lab counted it, every `labStep`-th pixel of every `labStep`-th row: RGBA,
+    // top row first, at most kLabSide pixels a side, for the lab's own canvas.
+    std::vector<unsigned char> labPicture;
+    int labStep = 1;
+
+    // Trees q has made of the open picture, each drawing its frames into it: a tree is of the
+    // picture as it was after that many.
+    int trees = 0;
+};
+
+WebFront front;
+
+struct PrintedKept {
+    PrintedKept() { std::cout.rdbuf(&front.printed); }
+} printedKept;
+
+// What standard output has had since the last call.
+std::string TakePrinted() {
+    std::string text = front.printed.str();
+    front.printed.str("");
+    return text;
+}
+
+// A typed array of `T` holding a copy of `n` values: a view of the program's memory would change
+// as the memory grows.
+template <class T> val CopyOf(const T* values, size_t n) {
+    return val::global(std::is_same<T, int32_t>::value ? "Int32Array" : "Uint8Array")
+        .new_(emscripten::typed_memory_view(n, values));
+}
+
+val Pair(int a, int b) {
+    val pair = val::array();
+    pair.set(0, a);
+    pair.set(1, b);
+    return pair;
+}
+
+val Box(int x, int y, int w, int h) {
+    val box = val::array();
+    box.set(0, x);
+    box.set(1, y);
+    box.set(2, w);
+    box.set(3, h);
+    return box;
+}
+
+// Where the program draws what, for a picture just opened: the window's size as the program asks
+// for it, the picture's and the canvas's places and sizes in window pixels (row 0 at the
+// bottom), the down arrow's window and the diagram's square.
+val Layout() {
+    val layout = val::object();
+    layout.set("window", Pair(WindowWidth(), WindowHeight()));
+    layout.set("picture", Box(Image->posX, Image->posY, Image->SizeX(), Image->SizeY()));
+    layout.set("canvas",
+               Box(NovaImagem->posX, NovaImagem->posY, NovaImagem->SizeX(), NovaImagem->SizeY()));
+    layout.set("smallWindow", Pair(kSmallWindowWidth, kSmallWindowHeight));
+    layout.set("square", kSquare);
+    return layout;
+}
+
+// The reply to an open: {ok, reason, layout}.
+val Opened(bool ok) {
+    front.trees = 0;
+    val opened = val::object();
+    opened.set("ok", ok);
+    opened.set("reason", ok ? std::string() : front.reason);
+    opened.set("layout", ok ? Layout() : val::null());
+    return opened;
+}
+
+// The rule a tree was made by, by its parameters' names.
+val RuleOf(const Rule& rule) {
+    val r = val::object();
+    for (const RuleParameter& p : kRuleParameters)
+        r.set(p.name, rule.*p.field);
+    return r;
+}
+
+// What tells a tree from another: its rule, and the picture it was made of, as the number of
+// trees whose frames the picture held.
+val TreeId(const Rule& rule, int picture) {
+    val id = val::object();
+    id.set("rule", RuleOf(rule));
+    id.set("picture", picture);
+    return id;
+}
+
+// Its regions and its leaves of each status, in the order the rule tries the classes.
+void SetTally(val& out, const nodoQuad* root) {
+    const TreeTally t = Tally(root);
+    out.set("regions", t.regions);
+    val leaves = val::object();
+    for (int status : kClassStatuses)
+        leaves.set(StatusName(status), t.leaves[status]);
+    leaves.set(StatusName(GRAY), t.leaves[GRAY]);
+    out.set("leaves", leaves);
+}
+
+// The regions of `root` in the listing's order, 7 numbers each: x1, y1, x2, y2, status, depth
+// and quadrants made.
+std::vector<int32_t> Nodes(const nodoQuad* root) {
+    std::vector<int32_t> nodes;
+    auto walk = [&nodes](const nodoQuad* n, int depth, auto& self) -> void {
+        if (n == nullptr) return;
+        int made = 0;
+        for (const nodoQuad* child : n->filho)
+            made += child != nullptr;
+        nodes.insert(nodes.end(), {n->x1, n->y1, n->x2, n->y2, n->status, depth, made});
+        for (const nodoQuad* child : n->filho)
+            self(child, depth + 1, self);
+    };
+    walk(root, 0, walk);
+    return nodes;
+}
+
+// The name the page knows a decision by: the rule's line that decided.
+const char* DecisionName(Decision d) {
+    switch (d) {
+    case kReachesShare:
+        return "share";
+    case kUnderTwoPixelsWide:
+        return "small";
+    case kQuadrantsTooNarrow:
+        return "narrow";
+    case kSomeQuadrantsNotMade:
+        return "some";
+    default:
+        return "split";
+    }
+}
+
+val Regions(const std::vector<RegionExplained>& chain) {
+    val regions = val::array();
+    for (size_t i = 0; i < chain.size(); i++) {
+        const RegionExplained& r = chain[i];
+        const nodoQuad* n = r.node;
+        val region = val::object();
+        region.set("x1", n->x1);
+        region.set("y1", n->y1);
+        region.set("x2", n->x2);
+        region.set("y2", n->y2);
+        region.set("depth", r.depth);
+        region.set("line", r.line);
+        region.set("status", StatusName(n->status));
+        region.set("area", double(r.area));
+        val shares = val::array();
+        for (int k = 0; k < 5; k++)
+            shares.set(k, r.shareTenths[k]);
+        region.set("shareTenths", shares);
+        region.set("square", r.drawn ? Pair(r.squareX, r.squareY) : val::null());
+        region.set("decision", r.decision);
+        region.set("decided", std::string(DecisionName(r.decided)));
+        region.set("narrowest", r.narrowest);
+        region.set("quadrantWidth", r.quadrantWidth);
+        regions.set(int(i), region);
+    }
+    val reply = val::object();
+    reply.set("regions", regions);
+    return reply;
+}
+
+// The program's tree or the lab's, by the page's name for it.
+quadTree* TreeNamed(const std::string& tree) {
+    return tree == "lab" ? front.lab.tree : QT;
+}
+
+// How many of the picture's pixels a pixel of the lab's copy stands for, a side.
 int LabStep(int width, int height) {
     const int side = width > height ? width : height;
     return (side + kLabSide - 1) / kLabSide;
@@ -60,14 +258,15 @@ int LabStep(int width, int height) {
 // The lab's copy of the picture: RGBA, top row first.
 void SampleLabPicture() {
     const int width = Image->SizeX(), height = Image->SizeY();
-    labStep = LabStep(width, height);
-    const int w = (width + labStep - 1) / labStep, h = (height + labStep - 1) / labStep;
-    labPicture.assign(size_t(w) * size_t(h) * 4, 255);
-    unsigned char* out = labPicture.data();
+    front.labStep = LabStep(width, height);
+    const int step = front.labStep;
+    const int w = (width + step - 1) / step, h = (height + step - 1) / step;
+    front.labPicture.assign(size_t(w) * size_t(h) * 4, 255);
+    unsigned char* out = front.labPicture.data();
     for (int row = 0; row < h; row++) {
-        const int y = height - 1 - row * labStep; // the picture's rows count from the bottom
+        const int y = height - 1 - row * step; // the picture's rows count from the bottom
         for (int column = 0; column < w; column++, out += 4) {
-            const unsigned char* in = Image->PixelAt(column * labStep, y);
+            const unsigned char* in = Image->PixelAt(column * step, y);
             out[0] = in[0];
             out[1] = in[1];
             out[2] = in[2];
@@ -75,20 +274,254 @@ void SampleLabPicture() {
     }
 }
 
-// The engine compiles a function first with a baseline compiler and optimises it once it has
-// run a while, and a loop that is running goes on in the code it started in. So that a student's
-// first picture and first q run optimised, the worker runs their loops when it starts, on a
-// picture of its own: read from a file, classified, counted for the lab, its trees built,
-// framed and listed, its window drawn. Nothing of it is left, its listings included.
-const int kWarmSide = 256;  // pixels a side of that picture
-const int kWarmRounds = 12; // runs of each loop, enough for the engine to optimise them
-const char* const kWarmPicture = "/warm-up.bmp";
+// ---- The requests ----
 
-} // namespace
+// What the page needs to know of the program before any picture: its character keys, the
+// rule's parameters the lab offers with their ranges and the program's values, the statuses'
+// names by value, and the largest picture it reads here.
+val describe() {
+    val keys = val::array();
+    for (size_t i = 0; i < sizeof kPageKeys / sizeof kPageKeys[0]; i++) {
+        val key = val::object();
+        key.set("name", std::string(kPageKeys[i].name));
+        key.set("code", kPageKeys[i].code);
+        key.set("command", std::string(kPageKeys[i].command));
+        keys.set(int(i), key);
+    }
+    val parameters = val::array();
+    for (int i = 0; i < kRuleParameterCount; i++) {
+        const RuleParameter& p = kRuleParameters[i];
+        val parameter = val::object();
+        parameter.set("name", std::string(p.name));
+        parameter.set("least", p.least);
+        parameter.set("most", p.most);
+        parameter.set("step", p.step);
+        parameter.set("value", Rule().*p.field);
+        parameters.set(i, parameter);
+    }
+    val statuses = val::array();
+    for (int status = 0; status < 5; status++)
+        statuses.set(status, StatusName(status));
+    val d = val::object();
+    d.set("keys", keys);
+    d.set("parameters", parameters);
+    d.set("statuses", statuses);
+    d.set("largestFile", double(kLargestFile));
+    d.set("pixelsLog2", kMaxBmpPixelsLog2);
+    d.set("labSide", kLabSide);
+    return d;
+}
 
-extern "C" {
+// Opens the picture at `path` in the page's file system, a picture of any format the demo
+// shows: {ok, reason (the demo's), layout}.
+val openFile(std::string path) {
+    CloseApplication();
+    front.lab.Close();
+    Prepared p;
+    if (!PreparePicture(path.c_str(), &p)) {
+        const std::string prefix = "demo: ";
+        front.reason =
+            p.line.compare(0, prefix.size(), prefix) == 0 ? p.line.substr(prefix.size()) : p.line;
+        return Opened(false);
+    }
+    const bool opened = OpenPicture(p.bmp.c_str());
+    RemoveCopy(p);
+    if (!opened) {
+        CloseApplication();
+        front.reason = path + ": " + DescribeBmpRefusal(kBmpNoMemory);
+    }
+    return Opened(opened);
+}
 
-EMSCRIPTEN_KEEPALIVE void qt_warm_up() {
+// Memory for `n` bytes of a stream: a view of it, valid until the next call; null when the
+// memory cannot be had.
+val streamBuffer(int n) {
+    const size_t size = n > 0 ? size_t(n) : 1;
+    if (size > front.pieceSize) {
+        free(front.piece);
+        front.piece = static_cast<unsigned char*>(malloc(size));
+        front.pieceSize = front.piece != nullptr ? size : 0;
+        if (front.piece == nullptr) return val::null();
+    }
+    return val(emscripten::typed_memory_view(size_t(n > 0 ? n : 0), front.piece));
+}
+
+// Gives up the stream and its buffer: its bytes could not be read, or its picture is taken.
+void streamDrop() {
+    delete front.stream;
+    front.stream = nullptr;
+    free(front.piece);
+    front.piece = nullptr;
+    front.pieceSize = 0;
+}
+
+// Begins opening the picture at `path`, a file of `size` bytes whose first `n` are in the
+// stream's buffer, as its bytes arrive: true when its rows are decoded as they come (the rest
+// through streamFeed, then streamEnd); false when it is to be opened whole, with openFile, which
+// says what it is. The picture shown before is given up either way, as openFile gives it up, so
+// that its memory is there for this one.
+bool streamBegin(std::string path, int n, double size) {
+    CloseApplication();
+    front.lab.Close();
+    delete front.stream;
+    front.stream = nullptr;
+    if (!IsBmpName(path.c_str())) return false; // the name openFile refuses, saying so
+    front.stream = new (std::nothrow) BmpStream;
+    if (front.stream == nullptr ||
+        front.stream->Begin(front.piece, size_t(n), uint64_t(size)) != kBmpRead) {
+        delete front.stream;
+        front.stream = nullptr;
+        return false;
+    }
+    front.streamName = path;
+    return true;
+}
+
+// The stream's next `n` bytes, in its buffer.
+void streamFeed(int n) {
+    if (front.stream != nullptr) front.stream->Feed(front.piece, size_t(n));
+}
+
+// The stream's picture shown: {ok, reason, layout}; not ok when its bytes stopped short of its
+// size, or there is no memory for its canvas.
+val streamEnd() {
+    PixelRecord* rec = front.stream != nullptr ? front.stream->Finish() : nullptr;
+    streamDrop();
+    if (rec == nullptr) {
+        front.reason = front.streamName + ": " + DescribeBmpRefusal(kBmpUnreadable);
+        return Opened(false);
+    }
+    ImageClass* picture = new (std::nothrow) ImageClass();
+    if (picture == nullptr) {
+        PixelRecordFree()(rec);
+    } else {
+        picture->pixels = rec;
+        if (UsePicture(picture)) return Opened(true);
+    }
+    CloseApplication();
+    front.reason = front.streamName + ": " + DescribeBmpRefusal(kBmpNoMemory);
+    return Opened(false);
+}
+
+// A character key: {effect: "nothing", "redisplay" or "quit", listing: what it printed, tree:
+// the tree it made, or null}.
+val key(int code) {
+    const bool segments = code == kKeySegment && Image != nullptr;
+    const KeyEffect effect = RunKey(static_cast<unsigned char>(code));
+    val reply = val::object();
+    reply.set("effect", std::string(effect == kKeyRedisplay ? "redisplay"
+                                    : effect == kKeyQuit    ? "quit"
+                                                            : "nothing"));
+    reply.set("listing", TakePrinted());
+    reply.set("tree", segments ? TreeId(QT->rule, front.trees++) : val::null());
+    return reply;
+}
+
+// The window at `width` x `height`: {width, height, pixels}, RGBA, top row first; null for a
+// size no canvas holds, or when the memory for it cannot be had.
+val render(int width, int height) {
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxWindowPixels) return val::null();
+    const size_t size = size_t(width) * size_t(height) * 4;
+    if (size != front.rgbaSize) {
+        free(front.rgba);
+        front.rgba = static_cast<unsigned char*>(malloc(size));
+        front.rgbaSize = front.rgba != nullptr ? size : 0;
+        if (front.rgba == nullptr) return val::null();
+    }
+    DrawWindow(width, height, front.rgba);
+    val frame = val::object();
+    frame.set("width", width);
+    frame.set("height", height);
+    frame.set("pixels", CopyOf(front.rgba, size));
+    return frame;
+}
+
+// The regions of the program's tree or the lab's (`tree`) that hold pixel (x, y) of the
+// picture: {regions}, root first.
+val explain(std::string tree, int x, int y) {
+    return Regions(RegionsAt(TreeNamed(tree), x, y));
+}
+
+// The regions of the program's tree or the lab's from the root down to line `line` of its
+// listing: {regions}.
+val explainLine(std::string tree, int line) {
+    return Regions(RegionsOfLine(TreeNamed(tree), line));
+}
+
+// Every region of the program's tree or the lab's: {text}, as CSV.
+val csv(std::string tree) {
+    val reply = val::object();
+    reply.set("text", RegionsCsv(TreeNamed(tree)));
+    return reply;
+}
+
+// Makes the open picture's classes, gathers its counts for the rule lab, and samples its picture:
+// {width, height, copy: {width, height, pixels}}, the copy RGBA top row first; null when no
+// picture is open. Asked before any key, so that the lab sees the picture without the program's
+// frames.
+val labOpen() {
+    if (Image == nullptr) return val::null();
+    // From now on the picture keeps its pixels' classes, which its trees count, a byte a pixel:
+    // the engine's SIMD shuffles three-byte pixels apart more slowly than the CPU's own. Made
+    // here, once its window is drawn, so that the window does not wait for them. Without the
+    // memory for them, the trees count the pixels.
+    Image->KeepClasses();
+    front.lab.Gather(Image);
+    SampleLabPicture();
+    const int width = Image->SizeX(), height = Image->SizeY(), step = front.labStep;
+    val copy = val::object();
+    copy.set("width", (width + step - 1) / step);
+    copy.set("height", (height + step - 1) / step);
+    copy.set("pixels", CopyOf(front.labPicture.data(), front.labPicture.size()));
+    val reply = val::object();
+    reply.set("width", width);
+    reply.set("height", height);
+    reply.set("copy", copy);
+    return reply;
+}
+
+// The lab's tree by `rule` ({share, divisor}, the parameters by name) beside the program's last
+// tree: {tree: {rule, picture, regions, leaves, narrowest, nodes, listing, segments}, program:
+// {rule, picture, regions, leaves} or null}; or {refused: why}.
+val lab(val rule) {
+    Rule r;
+    for (const RuleParameter& p : kRuleParameters) {
+        const val v = rule[p.name];
+        r.*p.field = v.isNumber() ? v.as<int>() : p.least - 1; // a value that is not, refused
+    }
+    std::string why;
+    quadTree* t = front.lab.Make(r, &why);
+    val reply = val::object();
+    if (t == nullptr) {
+        reply.set("refused", why);
+        return reply;
+    }
+    val tree = TreeId(r, 0); // of the picture as it opened
+    SetTally(tree, t->root);
+    tree.set("narrowest", r.Narrowest(Image->SizeX()));
+    const std::vector<int32_t> nodes = Nodes(t->root);
+    tree.set("nodes", CopyOf(nodes.data(), nodes.size()));
+    std::ostringstream listing;
+    t->Imprime(listing);
+    tree.set("listing", listing.str());
+    const Segmentation s = MergeLeaves(t->root);
+    val segments = val::object();
+    segments.set("count", s.count);
+    segments.set("uniformLeaves", s.uniformLeaves);
+    segments.set("mixedLeaves", s.mixedLeaves);
+    segments.set("of", CopyOf(s.of.data(), s.of.size()));
+    tree.set("segments", segments);
+    reply.set("tree", tree);
+    val program = val::null();
+    if (QT != nullptr) {
+        program = TreeId(QT->rule, front.trees - 1);
+        SetTally(program, QT->root);
+    }
+    reply.set("program", program);
+    return reply;
+}
+
+void warmUp() {
     std::vector<unsigned char> pixels(size_t(kWarmSide) * kWarmSide * 3);
     uint32_t noise = 1; // any mixture of classes will do: a tree of every level
     for (unsigned char& byte : pixels) {
@@ -100,222 +533,41 @@ EMSCRIPTEN_KEEPALIVE void qt_warm_up() {
     std::string why;
     for (int round = 0; round < kWarmRounds && OpenPicture(kWarmPicture); round++) {
         Image->KeepClasses();
-        GatherLabCounts();
-        MakeLabTree(Rule(), &why);
+        front.lab.Gather(Image);
+        quadTree* t = front.lab.Make(Rule(), &why);
+        std::ostringstream listing;
+        t->Imprime(listing);
+        MergeLeaves(t->root);
         quadTree tree(Image, NovaImagem);
         tree.Caminha();
         tree.Imprime();
         tree.Desenha();
         window.resize(size_t(WindowWidth()) * size_t(WindowHeight()) * 4);
         DrawWindow(WindowWidth(), WindowHeight(), window.data());
+        front.lab.Close();
         CloseApplication();
     }
     CloseApplication();
     remove(kWarmPicture);
-    printed.str("");
+    TakePrinted();
 }
 
-// Opens the picture at `path` in the page's file system; 0 when it is shown, else 1 with the
-// demo's reason in qt_reason.
-EMSCRIPTEN_KEEPALIVE int qt_open(const char* path) {
-    CloseApplication();
-    Prepared p;
-    if (!PreparePicture(path, &p)) {
-        const std::string prefix = "demo: ";
-        reason =
-            p.line.compare(0, prefix.size(), prefix) == 0 ? p.line.substr(prefix.size()) : p.line;
-        return 1;
-    }
-    bool opened = OpenPicture(p.bmp.c_str());
-    RemoveCopy(p);
-    if (!opened) {
-        CloseApplication();
-        reason = std::string(path) + ": " + DescribeBmpRefusal(kBmpNoMemory);
-        return 1;
-    }
-    return 0;
-}
+} // namespace
 
-// Memory for `n` bytes of a stream, valid until the next call.
-EMSCRIPTEN_KEEPALIVE unsigned char* qt_stream_buffer(int n) {
-    piece.resize(n > 0 ? size_t(n) : 1);
-    return piece.data();
-}
-
-// Begins opening the picture at `path`, a file of `size` bytes whose first `n` are in the
-// stream's buffer, as its bytes arrive: 1 when its rows are decoded as they come (the rest
-// through qt_stream_feed, then qt_stream_end); 0 when it is to be opened whole, with qt_open,
-// which says what it is. The picture shown before is given up either way, as qt_open gives it
-// up, so that its memory is there for this one.
-EMSCRIPTEN_KEEPALIVE int qt_stream_begin(const char* path, int n, double size) {
-    CloseApplication();
-    delete stream;
-    stream = nullptr;
-    if (!IsBmpName(path)) return 0; // the name qt_open refuses, saying so
-    stream = new (std::nothrow) BmpStream;
-    if (stream == nullptr || stream->Begin(piece.data(), size_t(n), uint64_t(size)) != kBmpRead) {
-        delete stream;
-        stream = nullptr;
-        return 0;
-    }
-    streamName = path;
-    return 1;
-}
-
-// The stream's next `n` bytes, in its buffer.
-EMSCRIPTEN_KEEPALIVE void qt_stream_feed(int n) {
-    if (stream != nullptr) stream->Feed(piece.data(), size_t(n));
-}
-
-// Gives up the stream and its buffer: its bytes could not be read, or its picture is taken.
-EMSCRIPTEN_KEEPALIVE void qt_stream_drop() {
-    delete stream;
-    stream = nullptr;
-    piece = std::vector<unsigned char>();
-}
-
-// The stream's picture shown: 0, else 1 with the reason in qt_reason (its bytes stopped short
-// of its size, or there is no memory for its canvas).
-EMSCRIPTEN_KEEPALIVE int qt_stream_end() {
-    PixelRecord* rec = stream != nullptr ? stream->Finish() : nullptr;
-    qt_stream_drop();
-    if (rec == nullptr) {
-        reason = streamName + ": " + DescribeBmpRefusal(kBmpUnreadable);
-        return 1;
-    }
-    ImageClass* picture = new (std::nothrow) ImageClass();
-    if (picture == nullptr) {
-        PixelRecordFree()(rec);
-    } else {
-        picture->pixels = rec;
-        if (UsePicture(picture)) return 0;
-    }
-    CloseApplication();
-    reason = streamName + ": " + DescribeBmpRefusal(kBmpNoMemory);
-    return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE const char* qt_reason() {
-    return reason.c_str();
-}
-
-// The window's size as the program asks for it: 1000 x (the picture's height + 430).
-EMSCRIPTEN_KEEPALIVE int qt_width() {
-    return WindowWidth();
-}
-
-EMSCRIPTEN_KEEPALIVE int qt_height() {
-    return WindowHeight();
-}
-
-// What the program has written on standard output since the last call: the listings of its
-// trees, lines ending in a newline.
-EMSCRIPTEN_KEEPALIVE const char* qt_printed() {
-    text = printed.str();
-    printed.str("");
-    return text.c_str();
-}
-
-// A character key: 0 nothing to do, 1 draw the window again, 2 the program ends.
-EMSCRIPTEN_KEEPALIVE int qt_key(int key) {
-    switch (RunKey(static_cast<unsigned char>(key))) {
-    case kKeyRedisplay:
-        return 1;
-    case kKeyQuit:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
-// The window at `width` x `height`: RGBA, top row first, valid until the next call; null for a
-// size no canvas holds, or when the memory for it cannot be had.
-EMSCRIPTEN_KEEPALIVE unsigned char* qt_render(int width, int height) {
-    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxWindowPixels) return nullptr;
-    const size_t size = size_t(width) * size_t(height) * 4;
-    if (size != rgbaSize) {
-        free(rgba);
-        rgba = static_cast<unsigned char*>(malloc(size));
-        rgbaSize = rgba != nullptr ? size : 0;
-        if (rgba == nullptr) return nullptr;
-    }
-    DrawWindow(width, height, rgba);
-    return rgba;
-}
-
-// The regions of the last tree that hold pixel (x, y) of the picture, as JSON.
-EMSCRIPTEN_KEEPALIVE const char* qt_explain(int x, int y) {
-    text = RegionsJson(RegionsAt(QT, x, y));
-    return text.c_str();
-}
-
-// The regions of the last tree from the root down to line `line` of its listing, as JSON.
-EMSCRIPTEN_KEEPALIVE const char* qt_explain_line(int line) {
-    text = RegionsJson(RegionsOfLine(QT, line));
-    return text.c_str();
-}
-
-// Every region of the program's last tree (0) or of the lab's (1), as CSV.
-EMSCRIPTEN_KEEPALIVE const char* qt_csv(int lab) {
-    text = RegionsCsv(lab != 0 ? LabTree : QT);
-    return text.c_str();
-}
-
-// Makes the open picture's classes, gathers its counts for the rule lab, and samples its picture:
-// the lab's copy, RGBA top row first, valid until the next picture; null when no picture is open.
-// Asked before any key, so that the lab sees the picture without the program's frames.
-EMSCRIPTEN_KEEPALIVE unsigned char* qt_lab_open() {
-    if (Image == nullptr) return nullptr;
-    // From now on the picture keeps its pixels' classes, which its trees count, a byte a pixel:
-    // the engine's SIMD shuffles three-byte pixels apart more slowly than the CPU's own. Made
-    // here, once its window is drawn, so that the window does not wait for them. Without the
-    // memory for them, the trees count the pixels.
-    Image->KeepClasses();
-    if (!GatherLabCounts()) return nullptr;
-    SampleLabPicture();
-    return labPicture.data();
-}
-
-// The picture's own size, which the lab's regions are in.
-EMSCRIPTEN_KEEPALIVE int qt_picture_width() {
-    return Image != nullptr ? Image->SizeX() : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE int qt_picture_height() {
-    return Image != nullptr ? Image->SizeY() : 0;
-}
-
-// How many of the picture's pixels a pixel of the lab's copy stands for, a side.
-EMSCRIPTEN_KEEPALIVE int qt_lab_step() {
-    return labStep;
-}
-
-// The lab's tree by a share (in percent) and a divisor, beside the program's last tree, as JSON:
-// {"lab": tree, "program": its numbers or null}, or {"refused": why}.
-EMSCRIPTEN_KEEPALIVE const char* qt_lab(int share, int divisor) {
-    Rule rule;
-    rule.sharePercent = share;
-    rule.divisor = divisor;
-    std::string why;
-    quadTree* lab = MakeLabTree(rule, &why);
-    if (lab == nullptr) {
-        // The reasons are the lab's own words, without quotes or backslashes.
-        text = "{\"refused\":\"" + why + "\"}";
-        return text.c_str();
-    }
-    text = "{\"lab\":" + TreeJson(lab) + ",\"program\":" + (QT ? TreeJson(QT) : "null") + "}";
-    return text.c_str();
-}
-
-// The regions of the lab's tree that hold pixel (x, y) of the picture, as JSON.
-EMSCRIPTEN_KEEPALIVE const char* qt_lab_explain(int x, int y) {
-    text = RegionsJson(RegionsAt(LabTree, x, y));
-    return text.c_str();
-}
-
-// The regions of the lab's tree from the root down to line `line` of its listing, as JSON.
-EMSCRIPTEN_KEEPALIVE const char* qt_lab_explain_line(int line) {
-    text = RegionsJson(RegionsOfLine(LabTree, line));
-    return text.c_str();
-}
+EMSCRIPTEN_BINDINGS(quadtree) {
+    emscripten::function("describe", &describe);
+    emscripten::function("openFile", &openFile);
+    emscripten::function("streamBuffer", &streamBuffer);
+    emscripten::function("streamBegin", &streamBegin);
+    emscripten::function("streamFeed", &streamFeed);
+    emscripten::function("streamEnd", &streamEnd);
+    emscripten::function("streamDrop", &streamDrop);
+    emscripten::function("key", &key);
+    emscripten::function("render", &render);
+    emscripten::function("explain", &explain);
+    emscripten::function("explainLine", &explainLine);
+    emscripten::function("csv", &csv);
+    emscripten::function("labOpen", &labOpen);
+    emscripten::function("lab", &lab);
+    emscripten::function("warmUp", &warmUp);
 }

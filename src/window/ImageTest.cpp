@@ -11,10 +11,6 @@
 
 namespace {
 
-const int kSmallWindowAt = 50;
-const int kSmallWidth = 700;
-const int kSmallHeight = 500;
-
 // Memory that runs out later, while `q` builds a tree, ends the program as at start-up, with
 // status 1 and nothing more printed (every line of a listing is flushed as it is written),
 // instead of an uncaught exception's abort. Without the exit handlers, which could ask for
@@ -74,7 +70,7 @@ void arrow_keys(int key, int, int) {
         break;
     case GLUT_KEY_DOWN:
         glutPositionWindow(kSmallWindowAt, kSmallWindowAt);
-        glutReshapeWindow(kSmallWidth, kSmallHeight);
+        glutReshapeWindow(kSmallWindowWidth, kSmallWindowHeight);
         break;
     default:
         break;
