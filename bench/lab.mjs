@@ -1,12 +1,15 @@
 // The rule lab's answer to a slider on a 4096 x 4096 picture, in Chromium: from a slider's value
 // set and its input event dispatched to the lab drawn for that rule (section#lab's data-share and
-// data-divisor, which drawLab sets in the task that draws the canvas), timed in the page with
-// performance.now(); then to the next animation frame, and to the end of that frame's rendering,
-// when the drawn canvas goes to the screen. Prints the median, least and most of each with the
-// CPU and the Chromium version, then the medians of where the time goes, of every change and of
-// those at divisor 64, the deepest tree: the page's request, the worker's round trip (the
-// messages, the program's tree and JSON, posting), reading the reply, parsing its JSON and
-// drawing, and the next frame's rendering.
+// data-divisor, which the lab's view sets in the task that draws its canvas and listing), timed
+// in the page with performance.now(); then to the next animation frame, and to the end of that
+// frame's rendering, when the drawn canvas and listing go to the screen. Prints the median,
+// least and most of each with the CPU and the Chromium version, then the medians of where the
+// time goes, of every change and of those at divisor 64, the deepest tree: the page's request,
+// the worker's round trip (the messages, the program's tree, posting), reading the reply,
+// drawing, laying the document out (forced in the same task), and the next frame's rendering.
+// Last, a line "lab p95 MS": the 95th percentile, in milliseconds, of the changes at divisor 64
+// from the input event to the lab's canvas drawn and its listing laid out, the first included.
+// The next frame's start is the display's (up to 16.7 ms later at 60 Hz), so it is not counted.
 // Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
 // npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
 // Usage: node bench/lab.mjs [changes]   (40 by default)
@@ -72,38 +75,39 @@ function picture() {
     return bytes;
 }
 
-const kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
-
 // The page and its worker each keep times of their own clock (a worker's origin is not the
 // page's): only differences within one are taken.
 
-// In the page, once: when the lab's request leaves for the page's worker (a global of page.js),
-// and when its reply arrives and has been read.
+// In the page, once: when the lab's request leaves for the page's worker, and when its reply
+// arrives and has been read. The worker is met at the first message the page posts to it.
 function instrumentPage() {
     window.labBench = {};
     const mark = (name) => {
         window.labBench[name] ??= performance.now();
     };
-    const post = worker.postMessage;
-    worker.postMessage = function postTimed(message, transfer) {
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function postTimed(message, transfer) {
+        if (this.labBenchMet === undefined) {
+            this.labBenchMet = true;
+            const receive = this.onmessage;
+            this.onmessage = function receiveTimed(event) {
+                const arrived = performance.now();
+                // Chromium reads a message's data when first asked for it: that time is kept
+                // apart from the drawing's.
+                if (event.data.type === 'lab') {
+                    window.labBench.reply ??= arrived;
+                    mark('read');
+                }
+                return receive.call(this, event);
+            };
+        }
         if (message.type === 'lab') mark('post');
         return post.call(this, message, transfer);
-    };
-    const receive = worker.onmessage;
-    worker.onmessage = function receiveTimed(event) {
-        const arrived = performance.now();
-        // Chromium reads a message's data when first asked for it: that time is kept apart from
-        // the drawing's.
-        if (event.data.type === 'lab') {
-            window.labBench.reply ??= arrived;
-            mark('read');
-        }
-        return receive.call(this, event);
     };
 }
 
 // In the worker, once: for each lab request, when it arrives, when the program starts and ends
-// its tree and JSON (and the JSON's length), and when the reply's posting starts and ends.
+// its tree (and how many regions it has), and when the reply's posting starts and ends.
 function instrumentWorker() {
     self.labBench = [];
     const last = () => self.labBench[self.labBench.length - 1];
@@ -120,15 +124,14 @@ function instrumentWorker() {
         last().posted = performance.now();
         return undefined;
     };
-    return program.then((m) => {
-        const lab = m.lab;
-        m.lab = (...args) => {
-            last().start = performance.now();
-            const json = lab(...args);
-            Object.assign(last(), { made: performance.now(), bytes: json.length });
-            return json;
-        };
-    });
+    const m = self.quadtreeProgram;
+    const lab = m.lab;
+    m.lab = (...args) => {
+        last().start = performance.now();
+        const reply = lab(...args);
+        Object.assign(last(), { made: performance.now(), regions: reply.tree?.regions ?? 0 });
+        return reply;
+    };
 }
 
 // In the page: sets the slider and dispatches its input event, then waits for the lab to show
@@ -149,6 +152,11 @@ function change({ id, value, rule, patience }) {
             if (section.dataset.share !== String(rule[0]) ||
                 section.dataset.divisor !== String(rule[1])) return;
             const shown = performance.now();
+            // Laid out: the canvas drawn, and the document with the lab's listing laid out, as
+            // the next frame would lay it out.
+            void document.getElementById('lab-listing').getBoundingClientRect();
+            void document.body.scrollHeight;
+            const laidOut = performance.now();
             observer.disconnect();
             requestAnimationFrame(() => {
                 const frame = performance.now();
@@ -156,7 +164,7 @@ function change({ id, value, rule, patience }) {
                 channel.port1.onmessage = () => {
                     clearTimeout(timer);
                     const painted = performance.now();
-                    resolve({ ...window.labBench, start, shown, frame, painted });
+                    resolve({ ...window.labBench, start, shown, laidOut, frame, painted });
                 };
                 channel.port2.postMessage(null);
             });
@@ -173,15 +181,16 @@ function change({ id, value, rule, patience }) {
 // alone: they need not add up to the median of the whole.
 function where(timed) {
     const part = (f) => ms(median(timed.map(([t, w]) => f(t, w))));
-    const sizes = timed.map(([, w]) => w.bytes);
+    const regions = timed.map(([, w]) => w.regions);
     return `the request ${part((t) => t.post - t.start)}, ` +
         `the worker's round trip ${part((t) => t.reply - t.post)} (the messages ` +
         `${part((t, w) => t.reply - t.post - (w.posted - w.arrived))}, ` +
-        `the tree and its JSON ${part((t, w) => w.made - w.start)}, ` +
+        `the program's tree ${part((t, w) => w.made - w.start)}, ` +
         `posting ${part((t, w) => w.posted - w.posting)}; ` +
-        `JSON ${kib(median(sizes))}, at most ${kib(Math.max(...sizes))}), ` +
+        `${median(regions)} regions, at most ${Math.max(...regions)}), ` +
         `reading the reply ${part((t) => t.read - t.reply)}, ` +
-        `parsing and drawing ${part((t) => t.shown - t.read)}; the next frame's rendering ` +
+        `drawing ${part((t) => t.shown - t.read)}, laying out ${part((t) => t.laidOut - t.shown)}; ` +
+        `the next frame's rendering ` +
         `${part((t) => t.painted - t.frame)}`;
 }
 
@@ -234,12 +243,17 @@ await inChromium(async (browser, server) => {
     console.log(`lab: ${spread(timed.map(shown))} (${changes} changes, ${kSide} x ${kSide}, ` +
         `Chromium ${version}, ${cpuModel()}; ${cpus().length} CPUs, ` +
         `load ${loadavg()[0].toFixed(1)})`);
-    console.log(`lab, to the next frame: ${spread(times.map((t) => t.frame - t.start))}; to ` +
+    console.log(`lab, laid out: ${spread(times.map((t) => t.laidOut - t.start))}; to the next ` +
+        `frame: ${spread(times.map((t) => t.frame - t.start))}; to ` +
         `the end of its rendering: ${spread(times.map((t) => t.painted - t.start))}`);
     console.log(`lab, where it goes (medians): ${where(timed)}`);
     if (deepest.length > 0) {
         console.log(`lab at divisor 64: ${spread(deepest.map(shown))} (${deepest.length} ` +
             `changes); where it goes (medians): ${where(deepest)}`);
+        // The nearest rank: the least time that 95 % of the changes take no longer than.
+        const laidOut = deepest.map(([t]) => t.laidOut - t.start).sort((a, b) => a - b);
+        const p95 = laidOut[Math.ceil(0.95 * laidOut.length) - 1];
+        console.log(`lab p95 ${p95.toFixed(1)}`);
     }
     await page.close();
 });

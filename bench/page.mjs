@@ -49,21 +49,25 @@ const mib = (v) => `${(v / 2 ** 20).toFixed(0)} MiB`;
 // In the page: the times, on the page's clock, of the file chosen, the open and render requests
 // posted and answered, the window put on the canvas, the key pressed, and the end of the frame
 // after each putting (a message posted from the frame's callback arrives once it is rendered).
+// The worker is met at the first message the page posts to it.
 function instrumentPage() {
     const t = { puts: [] };
     window.pageBench = t;
     const now = () => performance.now();
     window.addEventListener('change', () => { t.change = now(); }, true);
     window.addEventListener('keydown', (e) => { if (e.key === 'q') t.key ??= now(); }, true);
-    const post = worker.postMessage;
-    worker.postMessage = function postTimed(message, transfer) {
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function postTimed(message, transfer) {
+        if (this.pageBenchMet === undefined) {
+            this.pageBenchMet = true;
+            const receive = this.onmessage;
+            this.onmessage = function receiveTimed(event) {
+                t[`reply_${event.data.type}`] ??= now();
+                return receive.call(this, event);
+            };
+        }
         t[`post_${message.type}`] ??= now();
         return post.call(this, message, transfer);
-    };
-    const receive = worker.onmessage;
-    worker.onmessage = function receiveTimed(event) {
-        t[`reply_${event.data.type}`] ??= now();
-        return receive.call(this, event);
     };
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function putTimed(...args) {
@@ -98,41 +102,40 @@ function instrumentWorker() {
         t[`posting_${message.type}`] ??= start;
         t[`posted_${message.type}`] ??= now();
     };
-    return program.then((m) => {
-        // The stream's pieces, decoded as they arrive: their time summed.
-        const feed = m.streamFeed;
-        t.decoding = 0;
-        m.streamFeed = (...args) => {
+    const m = self.quadtreeProgram;
+    // The stream's pieces, decoded as they arrive: their time summed.
+    const feed = m.streamFeed;
+    t.decoding = 0;
+    m.streamFeed = (...args) => {
+        const start = now();
+        feed(...args);
+        t.decoding += now() - start;
+    };
+    for (const name of ['render', 'key']) {
+        const call = m[name];
+        m[name] = (...args) => {
             const start = now();
-            feed(...args);
-            t.decoding += now() - start;
+            const result = call(...args);
+            t[`start_${name}`] ??= start;
+            t[`end_${name}`] ??= now();
+            return result;
         };
-        for (const name of ['open', 'render', 'key']) {
-            const call = m[name];
-            m[name] = (...args) => {
-                const start = now();
-                const result = call(...args);
-                t[`start_${name}`] ??= start;
-                t[`end_${name}`] ??= now();
-                return result;
-            };
-        }
-    });
+    }
 }
 
 // The medians of the steps, each taken alone: they need not add up to the median of the whole.
 function openSteps(times) {
     const part = (f) => ms(median(times.map(([t, w]) => f(t, w))));
     return `the page reads the file's first bytes ${part((t) => t.post_open - t.change)}; the ` +
-        `worker opens it ${part((t, w) => w.posted_opened - w.arrive_open)} (taking the rest ` +
+        `worker opens it ${part((t, w) => w.posted_open - w.arrive_open)} (taking the rest ` +
         `as the page reads it, and decoding it, ${part((t, w) => w.decoding)}); the messages ` +
-        `${part((t, w) => t.reply_opened - t.post_open - (w.posted_opened - w.arrive_open))}; ` +
-        `the page asks for the window ${part((t) => t.post_render - t.reply_opened)}; the ` +
+        `${part((t, w) => t.reply_open - t.post_open - (w.posted_open - w.arrive_open))}; ` +
+        `the page asks for the window ${part((t) => t.post_render - t.reply_open)}; the ` +
         `program draws it ${part((t, w) => w.end_render - w.start_render)}, it is copied out ` +
-        `${part((t, w) => w.posting_frame - w.end_render)} and posted ` +
-        `${part((t, w) => w.posted_frame - w.posting_frame)}; the messages ` +
-        `${part((t, w) => t.reply_frame - t.post_render - (w.posted_frame - w.arrive_render))}; ` +
-        `the page puts it on the canvas ${part((t) => t.puts[0].end - t.reply_frame)} ` +
+        `${part((t, w) => w.posting_render - w.end_render)} and posted ` +
+        `${part((t, w) => w.posted_render - w.posting_render)}; the messages ` +
+        `${part((t, w) => t.reply_render - t.post_render - (w.posted_render - w.arrive_render))}; ` +
+        `the page puts it on the canvas ${part((t) => t.puts[0].end - t.reply_render)} ` +
         `(putImageData ${part((t) => t.puts[0].end - t.puts[0].start)}); to the screen ` +
         `${part((t) => t.puts[0].painted - t.puts[0].end)}`;
 }
@@ -183,7 +186,7 @@ await inChromium(async (browser, server) => {
             const t = await page.evaluate(() => window.pageBench);
             const w = await pageWorker.evaluate(() => self.pageBench);
             memory = Math.max(memory,
-                await pageWorker.evaluate(() => program.then((m) => m.HEAPU8.length)));
+                await pageWorker.evaluate(() => self.quadtreeProgram.HEAPU8.length));
             if (page.errors.length > 0) throw new Error(`the page threw: ${page.errors.join('; ')}`);
             opens.push([t, w]);
             qs.push([t, w]);

@@ -185,14 +185,14 @@ function stepShown() {
     let a = 0x811c9dc5 | 0;
     for (let i = 0; i < data.length; i++) a = Math.imul(a ^ data[i], 16777619);
     const marked = document.querySelector('#rule-code li.here');
-    const lines = [...document.getElementById('lab-listing').children];
+    const line = document.querySelector('#lab-listing .here');
     return {
         index: Number(step.dataset.index),
         region: step.dataset.region,
         status: step.dataset.status,
         text: step.textContent,
         rule: marked ? marked.dataset.ruleLine : null,
-        line: lines.findIndex((l) => l.classList.contains('here')),
+        line: line ? Number(line.dataset.line) : -1,
         canvas: (a >>> 0).toString(16),
     };
 }

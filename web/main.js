@@ -1,0 +1,90 @@
+// The page: the program's window on a canvas of the native window's size, its keys (typed, or
+// pressed as buttons on a touch screen), the listing as standard output carries it, the
+// explanation of the tree, point by point or line by line, and the rule lab. The program runs in
+// a worker (program/worker.js); the page's behaviour is session/page.js, and each panel a view of
+// its state (views/). This module puts them together with the browser: it chooses the
+// program's build, gives the session what it needs of the browser, and opens the first picture.
+// Bundled, with everything it imports, into build-web/page.js.
+import { say } from './lib/say.js';
+import { createPage } from './session/page.js';
+import { explanationView } from './views/explanation.js';
+import { filesView } from './views/files.js';
+import { keysView } from './views/keys.js';
+import { labView } from './views/lab.js';
+import { listingView } from './views/listing.js';
+import { statusView } from './views/status.js';
+import { stepperView } from './views/stepper.js';
+import { windowView } from './views/window.js';
+import en from './words/en.js';
+
+const catalog = en;
+
+// A module of one function that makes a SIMD value: valid only where WebAssembly has SIMD.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
+    0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+
+// Which build of the program this browser runs: with SIMD where WebAssembly has it.
+const simd = typeof WebAssembly === 'object' && WebAssembly.validate(kSimdProbe);
+const windowBox = document.getElementById('window');
+windowBox.dataset.module = simd ? 'simd' : 'plain';
+
+function workerSource() {
+    // One file opened from disk carries the worker's script inside it (quadtree.html), with both
+    // builds of the program.
+    if (window.QUADTREE_WORKER) {
+        const module = simd ? window.QUADTREE_MODULE : window.QUADTREE_MODULE_PLAIN;
+        const source = `${module}\n${window.QUADTREE_WORKER}`;
+        return URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    }
+    return simd ? 'worker.js' : 'worker.js#plain';
+}
+
+let csvAddress = null; // the last CSV's blob address, given back when the next is made
+
+const platform = {
+    fetch: (address) => fetch(new URL(address, location.href)),
+    isFullScreen: () => document.fullscreenElement !== null,
+    screenSize: () => [screen.width, screen.height],
+    async enterFullScreen() {
+        if (!windowBox.requestFullscreen) throw new Error(catalog.fullScreenMissing());
+        await windowBox.requestFullscreen();
+    },
+    exitFullScreen: () => document.exitFullscreen(),
+    setTimeout: (f, ms) => setTimeout(f, ms),
+    clearTimeout: (timer) => clearTimeout(timer),
+    log: (line) => console.log(line),
+    warn: (line) => console.warn(line),
+    copy: (text) => navigator.clipboard.writeText(text),
+    download({ name, heading, text }) {
+        // The address lives until the next CSV: the browser may read it after click() returns.
+        if (csvAddress) URL.revokeObjectURL(csvAddress);
+        const file = `${say(catalog, heading)}\n${text}`;
+        csvAddress = URL.createObjectURL(new Blob([file], { type: 'text/csv' }));
+        const link = document.createElement('a');
+        link.href = csvAddress;
+        link.download = name;
+        link.click();
+    },
+};
+
+const page = createPage({ makeWorker: () => new Worker(workerSource()), platform });
+const { session } = page;
+for (const view of [statusView, windowView, keysView, listingView, explanationView, labView,
+    stepperView, filesView]) {
+    view({ session, page, catalog });
+}
+
+// The first picture: ?picture=ADDRESS, or the sample (carried inside quadtree.html).
+if (typeof WebAssembly !== 'object') {
+    session.say('noWebAssembly', {}, true);
+} else {
+    const address = new URLSearchParams(location.search).get('picture');
+    if (address !== null) {
+        page.opening.openAddress(address);
+    } else if (window.QUADTREE_SAMPLE) {
+        page.opening.openBytes('blocks.bmp',
+            () => Uint8Array.from(atob(window.QUADTREE_SAMPLE), (c) => c.charCodeAt(0)).buffer);
+    } else {
+        page.opening.openAddress('samples/blocks.bmp');
+    }
+}

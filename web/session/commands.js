@@ -1,0 +1,60 @@
+// The keys: the program's character keys (q, 2 and Escape, as the program declares them), run by
+// the program, and the window's arrows, which the page honours itself (session/window.js).
+// Nothing acts while no picture is open, while one opens, or once the program has ended,
+// however fast the keys come. The listing a key prints comes in its reply.
+
+// The lines of what the program printed, without their ends.
+function linesOf(text) {
+    return text === '' ? [] : text.replace(/\n$/, '').split('\n');
+}
+
+export function createCommands({ session, client, window, lab, platform }) {
+    function acting() {
+        const { picture, ended, opening } = session.state;
+        return picture !== null && ended === null && opening === 0;
+    }
+
+    async function run(key) {
+        if (key.command === 'end') session.change({ ended: { words: 'endedByEscape' } });
+        if (key.command === 'segment') session.say('segmenting');
+        const picture = session.state.picture;
+        const reply = await client.ask('key', { code: key.code });
+        if (!reply || session.state.picture !== picture) return;
+        const lines = linesOf(reply.listing);
+        for (const line of lines) platform.log(line); // standard output, on the console too
+        const { listing } = session.state;
+        const patch = { listing: lines.length > 0 ? listing.concat(lines) : listing };
+        if (reply.tree !== null) {
+            // The lines from here on are the listing of the tree the explanation explains.
+            Object.assign(patch, { lastListing: listing.length, programTree: reply.tree,
+                explained: null, marked: null });
+        }
+        session.change(patch);
+        if (reply.effect === 'quit') return;
+        if (reply.tree !== null) session.say('explainHint');
+        // The window first, then the lab, whose numbers of the program's tree are of this one
+        // now.
+        const drawn = reply.effect === 'redisplay' ? window.draw() : null;
+        if (reply.tree !== null) lab.ask();
+        await drawn;
+    }
+
+    return {
+        acting,
+
+        // Runs the key named as the keyboard names it: the program's, 'ArrowUp' or 'ArrowDown'.
+        key(name) {
+            if (!acting()) return undefined;
+            if (name === 'ArrowUp') return window.fullScreen();
+            if (name === 'ArrowDown') return window.small();
+            const key = session.state.program.keys.find((k) => k.name === name);
+            return key ? run(key) : undefined;
+        },
+
+        // Whether the program, or the window, takes the key named `name`.
+        takes(name) {
+            return name === 'ArrowUp' || name === 'ArrowDown' ||
+                (session.state.program?.keys.some((k) => k.name === name) ?? false);
+        },
+    };
+}

@@ -1,0 +1,46 @@
+// Why the trees are what they are: the regions of the program's last tree, or of the lab's, that
+// hold a point of the picture, or that lead down to a line of its listing, as the program
+// explains them. An explanation of a tree that has been replaced since it was asked is dropped.
+
+export function createExplaining({ session, client, lab }) {
+    async function explain(tree, request, values) {
+        const of = tree === 'lab' ? 'labTree' : 'programTree';
+        const asked = session.state[of];
+        const reply = await client.ask(request, { tree, ...values });
+        if (!reply || reply.regions.length === 0 || session.state[of] !== asked) return;
+        const { regions } = reply;
+        if (tree === 'lab') return session.change({ labExplained: regions });
+        return session.change({ explained: regions, marked: regions[regions.length - 1] });
+    }
+
+    function programExplains() {
+        const { programTree, ended, opening } = session.state;
+        return programTree !== null && ended === null && opening === 0;
+    }
+
+    // The lab's tree is explained whole: stepping stops.
+    function labExplains() {
+        const { labTree } = session.state;
+        if (!labTree) return false;
+        session.change(lab.wholeTree(labTree));
+        return true;
+    }
+
+    return {
+        // Pixel (x, y) of the picture, row 0 at the bottom.
+        point(tree, x, y) {
+            if (tree === 'lab' ? labExplains() : programExplains()) {
+                return explain(tree, 'explain', { x, y });
+            }
+            return undefined;
+        },
+
+        // Line `line` of the tree's listing, from 0.
+        line(tree, line) {
+            if (tree === 'lab' ? labExplains() : programExplains()) {
+                return explain(tree, 'explainLine', { line });
+            }
+            return undefined;
+        },
+    };
+}

@@ -1,0 +1,85 @@
+// The rule lab: the tree of the rule its controls set, asked of the program as they move. While
+// the program makes one tree only the last rule asked for waits, so that the lab follows a
+// slider without falling behind. A rule the program refuses leaves the lab at the last rule that
+// worked, saying why.
+
+// The rule of the program's own tree: each parameter at the program's value.
+export function programRule(program) {
+    return Object.fromEntries(program.parameters.map((p) => [p.name, p.value]));
+}
+
+// The number of regions of a tree the program described: 7 numbers a region.
+export const kNodeFields = 7;
+export const regionsOf = (tree) => tree.nodes.length / kNodeFields;
+
+export function createLab({ session, client }) {
+    let busy = false;
+    let wanted = null; // the rule asked for while the program was busy
+
+    // The lab's tree with every region made, as before any step.
+    function wholeTree(tree) {
+        return { stepping: false, stepIndex: regionsOf(tree), stepLeaf: null, playing: false };
+    }
+
+    async function run() {
+        busy = true;
+        while (wanted && session.state.lab) {
+            const lab = session.state.lab;
+            const rule = wanted;
+            wanted = null;
+            const reply = await client.ask('lab', { rule });
+            if (!reply) break; // the program failed, and said so
+            if (session.state.lab !== lab) continue; // the tree of a picture no longer open
+            if (reply.refused !== undefined) {
+                // A rule refused while the controls have moved on is not the rule asked for any
+                // more; else the controls go back to the last rule that worked, and a picture just
+                // opened gets the tree of that rule.
+                if (wanted) continue;
+                const { labRule, labTree } = session.state;
+                session.change({ labControls: { ...labRule }, labNote: { rule, why: reply.refused } });
+                if (!labTree) wanted = { ...labRule };
+                continue;
+            }
+            session.change({ labRule: rule, labTree: reply.tree, labProgram: reply.program,
+                labExplained: null, ...wholeTree(reply.tree) });
+        }
+        busy = false;
+    }
+
+    // Asks for the tree of the controls' rule: again after q, for the program's numbers beside it.
+    function ask() {
+        if (!session.state.lab) return;
+        wanted = { ...session.state.labControls };
+        if (!busy) run();
+    }
+
+    return {
+        ask,
+        wholeTree,
+
+        // The picture counted for the lab, as it opened: its copy and its size. The lab falls
+        // back on the program's rule, which works on any picture, until another has.
+        opened(reply) {
+            if (!reply) return;
+            const rule = programRule(session.state.program);
+            session.change({
+                lab: { width: reply.width, height: reply.height, copy: reply.copy },
+                labControls: session.state.labControls ?? rule, labRule: rule, labTree: null,
+                labNote: null,
+            });
+            ask();
+        },
+
+        // A control moved: parameter `name` at `value`.
+        set(name, value) {
+            session.change({ labControls: { ...session.state.labControls, [name]: value },
+                labNote: null });
+            ask();
+        },
+
+        // The lab's toggles: 'merge' or 'marks'.
+        toggle(name, on) {
+            session.change({ [name]: on });
+        },
+    };
+}

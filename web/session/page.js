@@ -1,0 +1,83 @@
+// The page's behaviour without its document: the state, the program's client and every module
+// that changes the state, put together. The views (views/*.js) draw the state and call these
+// modules; the tests of the page's logic (tests/page) run them as they are, with a program of
+// their own.
+//
+// `makeWorker()` makes the program's worker; `platform` is what the page needs of the browser:
+// fetch(address), isFullScreen(), screenSize(), enterFullScreen(), exitFullScreen(),
+// setTimeout(f, ms), clearTimeout(t), log(line) and warn(line) (the console), download({name,
+// heading, text}) (a CSV file, its first line in words) and copy(text).
+import { createClient } from '../program/client.js';
+import { createCommands } from './commands.js';
+import { createExplaining } from './explaining.js';
+import { createLab } from './lab.js';
+import { createOpening } from './opening.js';
+import { createSession } from './state.js';
+import { createStepping } from './stepping.js';
+import { createWindow } from './window.js';
+
+export function createPage({ makeWorker, platform }) {
+    const session = createSession();
+
+    // The program has failed: it ends, as the native program ends with status 1, and says why.
+    // It runs out of memory when a WebAssembly memory (at most 4 GiB) cannot hold what it needs.
+    function failed(failure) {
+        session.change({ failed: true, opening: 0, ended: { words: 'ended' }, playing: false });
+        session.say('programFailed', failure, true);
+    }
+    const client = createClient({ makeWorker, failed, stderr: (line) => platform.warn(line) });
+
+    // The program ready for a request: started anew where it failed, and its description had.
+    let describing = null;
+    function ready() {
+        if (client.down) {
+            client.start();
+            session.change({ failed: false });
+        }
+        if (session.state.program) return Promise.resolve(session.state.program);
+        describing ??= client.ask('describe').then((program) => {
+            describing = null;
+            if (program) session.change({ program });
+            return program;
+        });
+        return describing;
+    }
+
+    const window = createWindow({ session, client, platform });
+    const lab = createLab({ session, client });
+    const opening = createOpening({ session, client, platform, window, lab, ready });
+    const commands = createCommands({ session, client, window, lab, platform });
+    const explaining = createExplaining({ session, client, lab });
+    const stepping = createStepping({ session, client, platform });
+
+    // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
+    // tree and rule.
+    async function csv(tree) {
+        const { labRule, labTree, programTree } = session.state;
+        const shown = tree === 'lab' ? labTree : programTree;
+        if (!shown) return null;
+        const reply = await client.ask('csv', { tree });
+        if (!reply) return null;
+        const file = {
+            name: tree === 'lab' ? 'quadtree-lab-regions.csv' : 'quadtree-regions.csv',
+            heading: { words: 'csvHeading', values: { tree, rule: tree === 'lab' ? labRule
+                : programTree.rule } },
+            text: reply.text,
+        };
+        platform.download(file);
+        return file;
+    }
+
+    // The listing copied, and said so.
+    async function copyListing() {
+        try {
+            await platform.copy(session.state.listing.map((line) => `${line}\n`).join(''));
+            session.say('copied');
+        } catch (error) {
+            session.say('notCopied', { why: error.message }, true);
+        }
+    }
+
+    return { session, client, window, lab, opening, commands, explaining, stepping, csv,
+        copyListing };
+}

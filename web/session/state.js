@@ -1,0 +1,83 @@
+// The page's state, all of it in one object, changed in one place: change(patch) sets the
+// patch's fields and tells every watcher which fields changed. The views draw themselves from it;
+// the session's modules (opening, commands, explaining, lab, stepping) are the only ones that
+// change it. What is said on the status line is kept as words to say ({words, values}, the
+// catalog's name and its values), not as text, so that it can be said again in other words.
+
+export function initialState() {
+    return {
+        program: null,      // the program's description (its keys, rule parameters, limits)
+        failed: false,      // the program has failed: a new one starts with the next picture
+        status: { words: null, values: {}, error: false },
+        ended: null,        // {words}: the program has ended (Escape, or a failure)
+
+        opening: 0,         // the ticket of the open under way; 0 when none is
+        picture: null,      // {name, again, layout}: the picture the program has open
+        frame: null,        // {width, height, pixels}: the window shown; null hides it
+        window: null,       // [width, height]: the window's size now
+        windowed: null,     // the window's size before full screen, which leaving it gives back
+
+        listing: [],        // every line the program has printed
+        lastListing: 0,     // where the listing of its last tree starts
+        programTree: null,  // {rule, picture}: which tree the program's last is
+
+        explained: null,    // the regions of the program's tree explained, root first
+        marked: null,       // the region of the program's tree marked in its window and listing
+
+        lab: null,          // {width, height, copy}: the picture as the lab counted it
+        labControls: null,  // the rule the lab's controls show, its parameters by name
+        labRule: null,      // the rule of the lab's tree shown: the last that worked
+        labTree: null,      // the lab's tree shown
+        labProgram: null,   // the program's tree's numbers, shown beside the lab's
+        labNote: null,      // {rule, why}: the last rule refused
+        labExplained: null, // the regions of the lab's tree explained, root first
+        merge: false,       // the lab shows its tree's segments
+        marks: false,       // the lab marks its leaves' classes
+
+        stepping: false,    // a step of the lab's tree is shown, rather than all of it
+        stepIndex: 0,       // how many of its regions are made at the step shown
+        stepLeaf: null,     // {index, regions}: the explanation of the step's region
+        playing: false,
+        speed: 4,           // steps a second, while playing
+    };
+}
+
+// What no picture open leaves of the one before: nothing of its tree, explanation or lab; and,
+// unless `window` is true, nothing of its window either (an open keeps the window shown until
+// its picture's is drawn).
+export function noPicture({ window = false } = {}) {
+    const patch = {
+        picture: null, programTree: null, explained: null, marked: null, lab: null, labTree: null,
+        labProgram: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
+        stepLeaf: null, playing: false,
+    };
+    if (!window) patch.frame = null;
+    return patch;
+}
+
+export function createSession() {
+    const state = initialState();
+    const watchers = [];
+    return {
+        state,
+        change(patch) {
+            Object.assign(state, patch);
+            for (const watcher of watchers) watcher(patch, state);
+        },
+        // `watcher(patch, state)` after every change.
+        watch(watcher) {
+            watchers.push(watcher);
+        },
+        say(words, values = {}, error = false) {
+            this.change({ status: { words, values, error } });
+        },
+    };
+}
+
+// Whether two trees are one: made by the same rule, of the same picture.
+export function sameTree(a, b) {
+    if (!a || !b || a.picture !== b.picture) return false;
+    const names = Object.keys(a.rule);
+    return names.length === Object.keys(b.rule).length &&
+        names.every((name) => a.rule[name] === b.rule[name]);
+}

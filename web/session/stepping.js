@@ -1,0 +1,78 @@
+// Stepping through the making of the lab's tree: step k shows the first k regions made, in the
+// program's order, and the program's explanation of the k-th (its counts, and the rule's line
+// that decided). What a step shows is a function of k alone, so that any way to it shows the
+// same. Play steps on at a speed until the last region, and any other step command stops it.
+import { regionsOf } from './lab.js';
+import { sameTree } from './state.js';
+
+export function createStepping({ session, client, platform }) {
+    let timer = null;
+
+    function stopTimer() {
+        if (timer !== null) platform.clearTimeout(timer);
+        timer = null;
+    }
+    session.watch((patch, state) => {
+        if ('playing' in patch && !state.playing) stopTimer();
+    });
+
+    // The explanation of step k's region, once the program gives it, while step k is shown.
+    async function explainStep(k) {
+        const tree = session.state.labTree;
+        const reply = await client.ask('explainLine', { tree: 'lab', line: k - 1 });
+        const { labTree, stepping, stepIndex } = session.state;
+        if (!reply || reply.regions.length === 0 || labTree !== tree || !stepping ||
+            stepIndex !== k) return;
+        const { regions } = reply;
+        const patch = { stepLeaf: { index: k, regions } };
+        // Where the program's last tree is this one, its region there too.
+        const { programTree, ended } = session.state;
+        if (ended === null && sameTree(programTree, tree)) patch.marked = regions[regions.length - 1];
+        session.change(patch);
+    }
+
+    function goTo(k) {
+        const { labTree } = session.state;
+        if (!labTree) return;
+        const index = Math.max(0, Math.min(regionsOf(labTree), k));
+        session.change({ stepping: true, stepIndex: index, stepLeaf: null, labExplained: null });
+        if (index > 0) explainStep(index);
+    }
+
+    function tick() {
+        timer = null;
+        const { playing, stepIndex, labTree } = session.state;
+        if (!playing || !labTree) return;
+        if (stepIndex >= regionsOf(labTree)) return session.change({ playing: false });
+        goTo(stepIndex + 1);
+        timer = platform.setTimeout(tick, 1000 / session.state.speed);
+        return undefined;
+    }
+
+    function play() {
+        const { labTree, playing, stepping, stepIndex } = session.state;
+        if (!labTree) return;
+        if (playing) return session.change({ playing: false });
+        // From the end, playing starts again from the start.
+        if (!stepping || stepIndex >= regionsOf(labTree)) goTo(0);
+        session.change({ playing: true });
+        timer = platform.setTimeout(tick, 1000 / session.state.speed);
+    }
+
+    return {
+        // 'first', 'back', 'next', 'last' or 'play'.
+        command(name) {
+            const { labTree, stepping, stepIndex } = session.state;
+            if (!labTree) return;
+            if (name === 'play') return play();
+            session.change({ playing: false });
+            const count = regionsOf(labTree);
+            const k = stepping ? stepIndex : count;
+            goTo({ first: 0, back: k - 1, next: k + 1, last: count }[name]);
+        },
+
+        speed(stepsASecond) {
+            session.change({ speed: stepsASecond });
+        },
+    };
+}

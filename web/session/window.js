@@ -1,0 +1,58 @@
+// The program's window on the page: drawn by the program at the window's size now, and the two
+// window keys a page can honour, full screen (the up arrow) and the down arrow's small window,
+// which a page cannot move, so only sizes.
+//
+// `platform` gives what the browser decides: whether the page is in full screen and the
+// screen's size, and entering or leaving full screen.
+
+export function createWindow({ session, client, platform }) {
+    // Draws the window of the picture open at the window's size now. A frame of a picture that
+    // is no longer open is not shown.
+    async function draw() {
+        const { picture, window } = session.state;
+        if (!picture || !window) return false;
+        const [width, height] = window;
+        const frame = await client.ask('render', { width, height });
+        if (!frame || session.state.picture !== picture) return false;
+        session.change({ frame });
+        return true;
+    }
+
+    // The up arrow: full screen shows what the native full-screen window shows, the window at
+    // the screen's size (fullScreenChanged draws it).
+    async function fullScreen() {
+        if (platform.isFullScreen()) return;
+        try {
+            await platform.enterFullScreen();
+        } catch (error) {
+            session.say('noFullScreen', { why: error.message }, true);
+        }
+    }
+
+    // The down arrow: the canvas takes the size the native window takes, leaving full screen
+    // first as GLUT's reshape does (fullScreenChanged then draws it).
+    function small() {
+        const size = session.state.picture.layout.smallWindow.slice();
+        if (platform.isFullScreen()) {
+            session.change({ window: size, windowed: size });
+            return platform.exitFullScreen();
+        }
+        session.change({ window: size });
+        return draw();
+    }
+
+    // The page has entered or left full screen: the window takes the screen's size, and on
+    // leaving gives back the size it had, as GLUT's full screen does.
+    function fullScreenChanged(full) {
+        const { picture, ended, window, windowed } = session.state;
+        if (!picture || ended) return undefined;
+        if (full) {
+            session.change({ windowed: window, window: platform.screenSize() });
+        } else if (windowed) {
+            session.change({ window: windowed, windowed: null });
+        }
+        return draw();
+    }
+
+    return { draw, fullScreen, small, fullScreenChanged };
+}

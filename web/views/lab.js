@@ -1,0 +1,326 @@
+// The rule lab: its controls, made from the rule's parameters as the program declares them; the
+// numbers of its tree beside the program's; its tree's listing; and its canvas: the picture as it
+// opened, the frames of the regions made so far, the region explained or made at the step
+// outlined, and, when asked, each leaf's class marked and the merge's segments outlined.
+import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
+import { leavesMade, onCanvas, regionAt } from '../lib/regions.js';
+import { say } from '../lib/say.js';
+import { regionsOf } from '../session/lab.js';
+import { reveal } from './listing.js';
+
+const kFrameGrey = '#646464';            // the program's frames, (100, 100, 100)
+const kOutline = '#ff00ff';              // the region explained, or made at the step shown
+const kSegmentEdge = [255, 128, 0, 255]; // the merge's segments' outlines
+const kLetterRoom = 12;                  // canvas pixels a side, for a class's letter
+const kBlockLines = 64;                  // lines of the lab's listing laid out together
+const kLineHeight = 1.2;                 // the listing's line height, in its font's size (page.css)
+
+// A canvas of the lab's copy of the picture, made once for each picture.
+function canvasOf(copy) {
+    const c = document.createElement('canvas');
+    c.width = copy.width;
+    c.height = copy.height;
+    const pixels = new Uint8ClampedArray(copy.pixels.buffer, copy.pixels.byteOffset,
+        copy.pixels.byteLength);
+    c.getContext('2d').putImageData(new ImageData(pixels, copy.width, copy.height), 0, 0);
+    return c;
+}
+
+export function labView({ session, page, catalog }) {
+    const section = document.getElementById('lab');
+    const controls = document.getElementById('lab-controls');
+    const note = document.getElementById('lab-note');
+    const numbers = document.querySelector('#lab-numbers tbody');
+    const listing = document.getElementById('lab-listing');
+    const canvas = document.getElementById('lab-canvas');
+    const segments = document.getElementById('segments');
+    const merge = document.getElementById('merge');
+    const marks = document.getElementById('class-marks');
+    const code = document.getElementById('rule-code');
+    const inputs = new Map(); // parameter name -> {input, output}
+    const patterns = new Map();
+    let copy = null; // {lab, canvas}: the copy drawn, and of which picture
+    let listed = null; // the tree whose listing is shown
+    let here = null;
+
+    // A range control for each of the rule's parameters, in the order the program declares them.
+    function makeControls(program) {
+        controls.textContent = '';
+        for (const p of program.parameters) {
+            const label = document.createElement('label');
+            label.htmlFor = p.name;
+            label.textContent = catalog.parameters[p.name].label;
+            const input = document.createElement('input');
+            Object.assign(input, { type: 'range', id: p.name, min: p.least, max: p.most,
+                step: p.step, value: p.value });
+            const output = document.createElement('output');
+            output.id = `${p.name}-value`;
+            output.htmlFor = p.name;
+            input.addEventListener('input', () => page.lab.set(p.name, input.valueAsNumber));
+            controls.append(label, input, output);
+            inputs.set(p.name, { input, output });
+        }
+    }
+
+    function showControls(rule) {
+        for (const [name, { input, output }] of inputs) {
+            if (input.valueAsNumber !== rule[name]) input.value = String(rule[name]);
+            output.textContent = catalog.parameters[name].value(rule[name]);
+        }
+    }
+
+    function showNumbers({ labTree, labProgram }) {
+        numbers.textContent = '';
+        for (const [key, label] of catalog.numbersRows()) {
+            const row = document.createElement('tr');
+            const th = document.createElement('th');
+            th.textContent = label;
+            row.appendChild(th);
+            for (const tree of [labTree, labProgram]) {
+                const td = document.createElement('td');
+                td.textContent = tree ? (key === 'regions' ? tree.regions : tree.leaves[key]) : '—';
+                row.appendChild(td);
+            }
+            numbers.appendChild(row);
+        }
+        if (!labProgram) numbers.lastChild.title = catalog.noProgramTree();
+    }
+
+    // The lab's listing, its text the program's format, made once for each tree, in blocks of
+    // lines that the browser lays out only when they come into view: a tree of thousands of
+    // regions would otherwise take longer to lay out than to make and draw.
+    function showListing(tree) {
+        if (listed === tree) return;
+        listed = tree;
+        here = null;
+        const lines = tree.listing.split(/(?<=\n)/).filter((line) => line !== '');
+        listing.textContent = '';
+        for (let from = 0; from < lines.length; from += kBlockLines) {
+            const block = document.createElement('span');
+            const count = Math.min(kBlockLines, lines.length - from);
+            block.className = 'lines';
+            block.dataset.from = from;
+            block.dataset.count = count;
+            block.style.containIntrinsicSize = `auto ${count * kLineHeight}em`;
+            block.textContent = lines.slice(from, from + count).join('');
+            listing.appendChild(block);
+        }
+    }
+
+    // The block of lines that holds line `line`, its text split so that the line is a span of
+    // its own, marked.
+    function markLine(state) {
+        if (here) {
+            const block = here.parentElement;
+            block.textContent = block.textContent; // one text again
+            here = null;
+        }
+        const { stepping, stepIndex, labExplained } = state;
+        const line = stepping ? stepIndex - 1
+            : labExplained ? labExplained[labExplained.length - 1].line : -1;
+        const block = line >= 0 ? listing.children[Math.floor(line / kBlockLines)] : null;
+        if (!block) return;
+        const lines = block.textContent.split(/(?<=\n)/);
+        const at = line - Number(block.dataset.from);
+        here = document.createElement('span');
+        here.className = 'here';
+        here.dataset.line = line;
+        here.textContent = lines[at];
+        block.replaceChildren(lines.slice(0, at).join(''), here, lines.slice(at + 1).join(''));
+        reveal(here);
+    }
+
+    function patternOf(g, status) {
+        if (!kPatternCells[status]) return null;
+        if (!patterns.has(status)) {
+            const tile = document.createElement('canvas');
+            tile.width = tile.height = kTileSide;
+            const t = tile.getContext('2d');
+            const cellOf = kPatternCells[status];
+            for (let y = 0; y < kTileSide; y++) {
+                for (let x = 0; x < kTileSide; x++) {
+                    const c = cellOf(x, y);
+                    if (c === 0) t.fillStyle = '#000';
+                    else if (c === 1) t.fillStyle = '#fff';
+                    else continue;
+                    t.fillRect(x, y, 1, 1);
+                }
+            }
+            patterns.set(status, tile);
+        }
+        return g.createPattern(patterns.get(status), 'repeat');
+    }
+
+    // Each leaf's class, as its pattern over it and, where there is room, its letter.
+    function markClasses(g, leaves, place, names) {
+        g.save();
+        g.font = `bold ${kLetterRoom - 2}px sans-serif`;
+        g.textAlign = 'center';
+        g.textBaseline = 'middle';
+        g.lineWidth = 3;
+        g.strokeStyle = '#000';
+        g.fillStyle = '#fff';
+        for (const { region } of leaves) {
+            const status = names[region.status];
+            const { left, top, right, bottom } = place(region);
+            const w = right - left;
+            const h = bottom - top;
+            const pattern = patternOf(g, status);
+            if (pattern) {
+                g.save();
+                g.fillStyle = pattern;
+                g.fillRect(left, top, w, h);
+                g.restore();
+            }
+            if (w >= kLetterRoom && h >= kLetterRoom) {
+                g.strokeText(kMarks[status], left + w / 2, top + h / 2);
+                g.fillText(kMarks[status], left + w / 2, top + h / 2);
+            }
+        }
+        g.restore();
+    }
+
+    // Each segment outlined as one shape: the canvas's pixels on a segment's edge, where a
+    // neighbour is outside it.
+    function outlineSegments(g, tree, place) {
+        const { width: w, height: h } = canvas;
+        const label = new Int32Array(w * h).fill(-1);
+        const of = tree.segments.of;
+        for (let k = 0; k < of.length; k++) {
+            if (of[k] < 0) continue;
+            const { left, top, right, bottom } = place(regionAt(tree, k));
+            for (let row = top; row < bottom; row++) label.fill(of[k], row * w + left, row * w + right);
+        }
+        const image = g.getImageData(0, 0, w, h);
+        const d = image.data;
+        for (let row = 0; row < h; row++) {
+            for (let column = 0; column < w; column++) {
+                const at = row * w + column;
+                const l = label[at];
+                if (l < 0) continue;
+                if (column > 0 && column < w - 1 && row > 0 && row < h - 1 &&
+                    label[at - 1] === l && label[at + 1] === l && label[at - w] === l &&
+                    label[at + w] === l) continue;
+                d.set(kSegmentEdge, at * 4);
+            }
+        }
+        g.putImageData(image, 0, 0);
+    }
+
+    // The canvas at the step shown: what it shows is a function of the step alone.
+    function drawCanvas(state) {
+        const { lab, labTree: tree, stepIndex, stepping, labExplained } = state;
+        const names = state.program.statuses;
+        const g = canvas.getContext('2d');
+        g.imageSmoothingEnabled = false;
+        g.drawImage(copy.canvas, 0, 0, canvas.width, canvas.height);
+        const place = (region) => onCanvas(region, lab, canvas);
+        const frame = (region, inset) => {
+            const { left, top, right, bottom } = place(region);
+            g.rect(left + inset, top + inset, Math.max(0, right - left - 2 * inset),
+                Math.max(0, bottom - top - 2 * inset));
+        };
+        if (state.marks) markClasses(g, leavesMade(tree, stepIndex), place, names);
+        g.strokeStyle = kFrameGrey;
+        g.lineWidth = 1;
+        g.beginPath();
+        for (let k = 0; k < stepIndex; k++) frame(regionAt(tree, k), 0.5);
+        g.stroke();
+        // The merge is of the whole tree: shown once every region is made.
+        if (state.merge && stepIndex === regionsOf(tree)) outlineSegments(g, tree, place);
+        const outlined = labExplained ? labExplained[labExplained.length - 1]
+            : stepping && stepIndex > 0 ? regionAt(tree, stepIndex - 1) : null;
+        if (outlined) {
+            g.strokeStyle = kOutline;
+            g.lineWidth = 2;
+            g.beginPath();
+            frame(outlined, 1);
+            g.stroke();
+        }
+    }
+
+    // The picture counted: its copy drawn at a whole number of canvas pixels a pixel where it is
+    // smaller than the canvas's side.
+    function showPicture(lab, side) {
+        const zoom = Math.max(1, Math.floor(side / Math.max(lab.copy.width, lab.copy.height)));
+        canvas.width = lab.copy.width * zoom;
+        canvas.height = lab.copy.height * zoom;
+        copy = { lab, canvas: canvasOf(lab.copy) };
+    }
+
+    function showSegments(state) {
+        const tree = state.labTree;
+        segments.hidden = !state.merge || !tree;
+        if (segments.hidden) return;
+        const { count, uniformLeaves: uniform, mixedLeaves: mixed } = tree.segments;
+        segments.dataset.count = count;
+        segments.textContent = catalog.segments({ count, uniform, mixed });
+    }
+
+    // The rule's numbers in its pseudo-code.
+    function showRuleCode({ labRule, labTree }) {
+        for (const [name, value] of Object.entries(labRule)) {
+            for (const span of code.querySelectorAll(`.${name}`)) span.textContent = value;
+        }
+        for (const span of code.querySelectorAll('.narrowest')) span.textContent = labTree.narrowest;
+    }
+
+    session.watch((patch, state) => {
+        if ('program' in patch && state.program) makeControls(state.program);
+        if ('lab' in patch) {
+            section.hidden = state.lab === null;
+            if (state.lab) showPicture(state.lab, state.program.labSide);
+        }
+        if ('labControls' in patch && state.labControls) showControls(state.labControls);
+        if ('labNote' in patch) {
+            note.textContent = state.labNote ? say(catalog, { words: 'refused',
+                values: state.labNote }) : '';
+        }
+        if (!state.lab || !state.labTree) return;
+        const drawn = 'labTree' in patch;
+        if (drawn) {
+            // The rule of the tree drawn, set in the task that draws its canvas.
+            for (const [name, value] of Object.entries(state.labRule)) section.dataset[name] = value;
+            showRuleCode(state);
+        }
+        if (drawn || 'labProgram' in patch) showNumbers(state);
+        if (drawn || 'merge' in patch) showSegments(state);
+        if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
+            'marks' in patch || 'labExplained' in patch || 'lab' in patch) {
+            drawCanvas(state);
+        }
+        if (drawn || 'stepping' in patch || 'stepIndex' in patch || 'labExplained' in patch) {
+            showListing(state.labTree);
+            markLine(state);
+        }
+    });
+
+    merge.addEventListener('change', () => page.lab.toggle('merge', merge.checked));
+    marks.addEventListener('change', () => page.lab.toggle('marks', marks.checked));
+    document.getElementById('lab-csv').addEventListener('click', () => page.csv('lab'));
+
+    // A click or a tap on the lab's picture explains the lab's regions at that point.
+    canvas.addEventListener('click', (event) => {
+        canvas.focus();
+        const { lab } = session.state;
+        if (!lab) return;
+        const bounds = canvas.getBoundingClientRect();
+        const x = Math.floor((event.clientX - bounds.left) * lab.width / bounds.width);
+        const row = Math.floor((event.clientY - bounds.top) * lab.height / bounds.height);
+        const y = lab.height - 1 - row;
+        if (x < 0 || x >= lab.width || y < 0 || y >= lab.height) return;
+        page.explaining.point('lab', x, y);
+    });
+
+    // A click on a line of the lab's listing explains its region: the line is found by its
+    // height in its block of lines.
+    listing.addEventListener('click', (event) => {
+        const block = event.target.closest('.lines');
+        if (!block) return;
+        const bounds = block.getBoundingClientRect();
+        const count = Number(block.dataset.count);
+        const at = Math.floor((event.clientY - bounds.top) * count / bounds.height);
+        if (at < 0 || at >= count) return;
+        page.explaining.line('lab', Number(block.dataset.from) + at);
+    });
+}

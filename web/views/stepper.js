@@ -1,0 +1,80 @@
+// The stepper: Start, Back, Next, End and Play with its speed, and keys the program has no use
+// for on the lab's picture and these buttons; the step shown in words (for screen readers too,
+// a live region) and as data (#step's data-index, data-region, data-status); and the rule's line
+// that decided the step's region marked in its pseudo-code.
+import { regionAt } from '../lib/regions.js';
+import { regionsOf } from '../session/lab.js';
+
+const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
+    P: 'play' };
+
+export function stepperView({ session, page, catalog }) {
+    const text = document.getElementById('step');
+    const code = document.getElementById('rule-code');
+    const stepper = document.getElementById('stepper');
+    const play = stepper.querySelector('[data-step="play"]');
+    const speed = document.getElementById('step-speed');
+    const speedValue = document.getElementById('step-speed-value');
+
+    function words(state) {
+        const { labTree: tree, stepping, stepIndex: index, stepLeaf, labRule, lab } = state;
+        const count = regionsOf(tree);
+        if (!stepping) return catalog.wholeTree({ count });
+        if (index === 0) return catalog.stepZero({ count });
+        const region = regionAt(tree, index - 1);
+        const { depth } = region;
+        const leaf = stepLeaf?.index === index ? stepLeaf.regions[stepLeaf.regions.length - 1]
+            : null;
+        if (!leaf) {
+            return catalog.step({ index, count, region, depth,
+                status: state.program.statuses[region.status] });
+        }
+        const decision = leaf.decided !== 'narrow' ? leaf.decision : catalog.tooNarrow({
+            share: labRule.share, half: leaf.quadrantWidth, divisor: labRule.divisor,
+            width: lab.width, narrowest: leaf.narrowest });
+        return catalog.stepDecided({ index, count, region, depth, decision });
+    }
+
+    function markRule(state) {
+        for (const li of code.querySelectorAll('.here')) li.classList.remove('here');
+        for (const li of code.querySelectorAll('[aria-current]')) li.removeAttribute('aria-current');
+        const { stepLeaf, stepIndex, stepping } = state;
+        if (!stepping || stepLeaf?.index !== stepIndex) return;
+        const { decided } = stepLeaf.regions[stepLeaf.regions.length - 1];
+        const li = code.querySelector(`[data-rule-line="${decided === 'some' ? 'split' : decided}"]`);
+        li.classList.add('here');
+        li.setAttribute('aria-current', 'true');
+    }
+
+    session.watch((patch, state) => {
+        if ('playing' in patch) {
+            play.setAttribute('aria-pressed', String(state.playing));
+            play.textContent = state.playing ? catalog.pause() : catalog.play();
+        }
+        if ('speed' in patch) speedValue.textContent = state.speed;
+        if (!state.labTree) return;
+        if (!('labTree' in patch || 'stepping' in patch || 'stepIndex' in patch ||
+            'stepLeaf' in patch)) return;
+        const k = state.stepIndex;
+        const region = k > 0 ? regionAt(state.labTree, k - 1) : null;
+        text.dataset.index = k;
+        text.dataset.region = region ? [region.x1, region.y1, region.x2, region.y2].join(' ') : '';
+        text.dataset.status = region ? state.program.statuses[region.status] : '';
+        text.textContent = words(state);
+        markRule(state);
+    });
+
+    for (const button of stepper.querySelectorAll('[data-step]')) {
+        button.addEventListener('click', () => page.stepping.command(button.dataset.step));
+    }
+    for (const element of [document.getElementById('lab-canvas'), stepper]) {
+        element.addEventListener('keydown', (event) => {
+            if (event.target === speed) return; // the slider's own keys
+            const name = kStepKeys[event.key];
+            if (!name || event.ctrlKey || event.metaKey || event.altKey) return;
+            event.preventDefault();
+            page.stepping.command(name);
+        });
+    }
+    speed.addEventListener('input', () => page.stepping.speed(speed.valueAsNumber));
+}
