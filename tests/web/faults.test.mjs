@@ -97,6 +97,79 @@ test('keys that come while a refused picture opens do nothing, and the program g
         await closePage(page);
     });
 
+// In the page: counts the requests it posts to its worker from now on and the replies it has
+// had, so that a test can wait until every request is answered and nothing more can change what
+// the page shows. The worker is met at the first request posted.
+function countExchanges() {
+    window.quadtreeExchanges = { asked: 0, answered: 0 };
+    // What the worker says besides its replies.
+    const aside = new Set(['lines', 'stderr', 'progress', 'segmenting']);
+    const listening = new WeakSet();
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function postCounted(message, transfer) {
+        if (!listening.has(this)) {
+            listening.add(this);
+            this.addEventListener('message', (event) => {
+                if (!aside.has(event.data.type)) window.quadtreeExchanges.answered++;
+            });
+        }
+        if (message.type !== 'piece' && message.type !== 'end') window.quadtreeExchanges.asked++;
+        return post.call(this, message, transfer);
+    };
+}
+
+test('a picture chosen while another opens: the page ends in its state alone, the refusal ' +
+    'said, nothing of the first', async () => {
+    const page = await blocksPage(s);
+    await page.evaluate(countExchanges);
+    // A large picture chosen; the moment its open is asked of the program, a file it refuses is
+    // dropped, and q typed and pressed. Both files are made in the page: no bytes cross over.
+    await page.evaluate(() => {
+        const post = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function postAndChoose(message, transfer) {
+            post.call(this, message, transfer);
+            if (message.type !== 'open') return;
+            Worker.prototype.postMessage = post;
+            const text = new DataTransfer();
+            text.items.add(new File(['This is text, not a picture.\n'], 'x.bmp'));
+            document.getElementById('quadtree').dispatchEvent(new DragEvent('drop',
+                { bubbles: true, cancelable: true, dataTransfer: text }));
+            document.getElementById('quadtree').dispatchEvent(new KeyboardEvent('keydown',
+                { key: 'q', bubbles: true }));
+            document.querySelector('#keys [data-key=q]').click();
+        };
+        const [width, height] = [2400, 2000];
+        const bytes = new Uint8Array(54 + width * height * 3);
+        const view = new DataView(bytes.buffer);
+        bytes.set([66, 77]);
+        view.setUint32(2, bytes.length, true);
+        view.setUint32(10, 54, true);
+        view.setUint32(14, 40, true);
+        view.setInt32(18, width, true);
+        view.setInt32(22, height, true);
+        view.setUint16(26, 1, true);
+        view.setUint16(28, 24, true);
+        const large = new DataTransfer();
+        large.items.add(new File([bytes], 'large.bmp'));
+        const input = document.getElementById('file');
+        input.files = large.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await waitInPage(page, () => window.quadtreeExchanges.asked >= 2 &&
+        window.quadtreeExchanges.answered === window.quadtreeExchanges.asked, null,
+    () => JSON.stringify(window.quadtreeExchanges), 'every request answered');
+    await expectAlert(page, 'x.bmp: it is not a BMP file: it is text', 'x.bmp, chosen last');
+    assert.equal(await page.isHidden('#quadtree'), true, 'no window: the last picture is refused');
+    assert.deepEqual(await page.evaluate(() =>
+        [...document.querySelectorAll('#keys button')].map((b) => b.disabled)),
+    [true, true, true, true, true], 'the keys, with no picture');
+    assert.equal(await page.evaluate(() => document.getElementById('lab').hidden), true,
+        'no lab');
+    assert.equal(await page.evaluate(() => document.getElementById('listing').textContent), '',
+        'no q ran');
+    await closePage(page);
+});
+
 test('nothing acts after Escape, however fast it comes; a q held down segments once; odd key ' +
     'names do nothing', async () => {
     const [afterQ] = model(blocks, 'q', 'window');

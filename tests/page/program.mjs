@@ -1,0 +1,247 @@
+// A program of the tests' own behind the page's worker protocol (web/program/requests.js), for
+// the page's logic under Node.js without a browser: it answers each request one at a time, in
+// order, as the real worker does, from pictures the test names, with trees of its own making. A
+// test can hold the replies to a kind of request and let them go later, to make requests overlap
+// as a slow picture makes them, and can record what the page sent.
+import { File } from 'node:buffer';
+import { createPage } from '../../web/session/page.js';
+
+// A tree of `regions` regions, each [x1, y1, x2, y2, status, depth, made], as the program's lab
+// describes it: the root and, when mixed, its four quadrants.
+export function treeOf(rule, picture, width, height, mixed) {
+    const nodes = mixed
+        ? [[0, 0, width, height, 3, 0, 4], [0, 0, width / 2, height / 2, 0, 1, 0],
+            [width / 2, 0, width, height / 2, 4, 1, 0], [0, height / 2, width / 2, height, 0, 1, 0],
+            [width / 2, height / 2, width, height, 4, 1, 0]]
+        : [[0, 0, width, height, 4, 0, 0]];
+    const listing = mixed ? 'GRAY  \n-RED   \n-WHITE \n-RED   \n-WHITE \n' : 'WHITE \n';
+    return {
+        rule, picture, regions: nodes.length, narrowest: Math.floor(width / rule.divisor),
+        leaves: mixed ? { WHITE: 2, RED: 2, GREEN: 0, BLUE: 0, GRAY: 0 }
+            : { WHITE: 1, RED: 0, GREEN: 0, BLUE: 0, GRAY: 0 },
+        nodes: Int32Array.from(nodes.flat()), listing,
+        segments: { count: mixed ? 4 : 1, uniformLeaves: mixed ? 4 : 1, mixedLeaves: 0,
+            of: Int32Array.from(mixed ? [-1, 0, 1, 2, 3] : [0]) },
+    };
+}
+
+export const kDescription = {
+    keys: [{ name: 'q', code: 113, command: 'segment' }, { name: '2', code: 50,
+        command: 'blackAndWhite' }, { name: 'Escape', code: 27, command: 'end' }],
+    parameters: [{ name: 'share', least: 50, most: 100, step: 1, value: 95 },
+        { name: 'divisor', least: 1, most: 64, step: 1, value: 8 }],
+    statuses: ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE'],
+    largestFile: 1000,
+    pixelsLog2: 28,
+    labSide: 512,
+};
+
+// `pictures`: {name: {width, height} of a picture it shows, or {refused: reason}}; a picture of
+// an odd width is mixed, its tree split once.
+export class FakeProgram {
+    constructor(pictures) {
+        this.pictures = pictures;
+        this.sent = [];          // every message the page sent, in order
+        this.held = new Map();   // request type -> replies waiting to be let go
+        this.holding = new Set();
+        this.queue = Promise.resolve();
+        this.open = null;        // the picture open
+        this.trees = 0;
+        this.pieces = new Map(); // stream -> {name, bytes, ended, error, waiting}
+        this.onmessage = null;
+    }
+
+    hold(type) {
+        this.holding.add(type);
+    }
+
+    // Lets the held replies to `type` go, in order, and holds no more of them.
+    release(type) {
+        this.holding.delete(type);
+        for (const go of this.held.get(type) ?? []) go();
+        this.held.delete(type);
+    }
+
+    reply(message) {
+        Promise.resolve().then(() => this.onmessage?.({ data: message }));
+    }
+
+    postMessage(message) {
+        this.sent.push(message);
+        if (message.type === 'piece' || message.type === 'end') {
+            const stream = this.streamOf(message.stream);
+            if (message.type === 'end') Object.assign(stream, { ended: true, error: message.error });
+            stream.waiting?.();
+            return;
+        }
+        this.queue = this.queue.then(async () => {
+            const value = await this.answer(message);
+            if (this.holding.has(message.type)) {
+                await new Promise((go) => {
+                    if (!this.held.has(message.type)) this.held.set(message.type, []);
+                    this.held.get(message.type).push(go);
+                });
+            }
+            this.reply({ id: message.id, type: message.type, ok: true, value });
+        });
+    }
+
+    terminate() {
+        this.onmessage = null;
+    }
+
+    streamOf(id) {
+        if (!this.pieces.has(id)) this.pieces.set(id, { ended: false });
+        return this.pieces.get(id);
+    }
+
+    // A chosen file's pieces, to their end.
+    async rest(id) {
+        const stream = this.streamOf(id);
+        while (!stream.ended) await new Promise((go) => { stream.waiting = go; });
+        return stream.error;
+    }
+
+    async answer(request) {
+        switch (request.type) {
+        case 'describe':
+            return kDescription;
+        case 'open': {
+            if (request.head !== undefined) {
+                const error = await this.rest(request.stream);
+                if (error !== undefined) {
+                    return { ok: false, reason: `${request.name}: it cannot be read (${error})`,
+                        layout: null };
+                }
+            }
+            const picture = this.pictures[request.name];
+            this.open = picture && !picture.refused ? { name: request.name, ...picture } : null;
+            this.trees = 0;
+            if (!this.open) {
+                return { ok: false, reason: picture?.refused ?? `${request.name}: no such picture`,
+                    layout: null };
+            }
+            const { width, height } = picture;
+            return { ok: true, reason: '', layout: { window: [1000, height + 430],
+                picture: [0, 0, width, height], canvas: [0, height + 10, 1000, 400],
+                smallWindow: [700, 500], square: 10 } };
+        }
+        case 'render':
+            return { width: request.width, height: request.height,
+                pixels: new Uint8Array(request.width * request.height * 4) };
+        case 'key': {
+            const segments = request.code === 113 && this.open;
+            const listing = segments ? treeOf({ share: 95, divisor: 8 }, 0, this.open.width,
+                this.open.height, this.open.width % 2 === 1).listing : '';
+            return {
+                effect: request.code === 27 ? 'quit' : this.open ? 'redisplay' : 'nothing',
+                listing,
+                tree: segments ? { rule: { share: 95, divisor: 8 }, picture: this.trees++ } : null,
+            };
+        }
+        case 'labOpen':
+            return { width: this.open.width, height: this.open.height,
+                copy: { width: this.open.width, height: this.open.height,
+                    pixels: new Uint8Array(4 * this.open.width * this.open.height) } };
+        case 'lab': {
+            const { rule } = request;
+            if (rule.divisor !== 8 && this.open.width < 2 * rule.divisor) {
+                return { refused: `a picture ${this.open.width} pixels wide cannot be split` };
+            }
+            const tree = treeOf(rule, 0, this.open.width, this.open.height,
+                this.open.width % 2 === 1 || rule.share > 95);
+            return { tree, program: this.trees > 0 ? { rule: { share: 95, divisor: 8 },
+                picture: this.trees - 1, regions: 1, leaves: tree.leaves } : null };
+        }
+        case 'explain':
+        case 'explainLine':
+            return { regions: [{ x1: 0, y1: 0, x2: 2, y2: 2, depth: 0, line: request.line ?? 0,
+                status: 'GRAY', area: 4, shareTenths: [0, 0, 0, 0, 1000], square: [480, 0],
+                decision: 'no class reaches 95 %: split into four', decided: 'split',
+                narrowest: 1, quadrantWidth: 1 }] };
+        case 'csv':
+            return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n' };
+        default:
+            throw new Error(`the tests' program has no ${request.type}`);
+        }
+    }
+
+    // The requests the page sent (not a file's pieces), by type.
+    requests(type) {
+        return this.sent.filter((m) => m.type === type);
+    }
+}
+
+// Timers the test runs by hand: run() fires those due, in order.
+export class Timers {
+    constructor() {
+        this.waiting = [];
+        this.next = 1;
+    }
+
+    setTimeout(f) {
+        const id = this.next++;
+        this.waiting.push({ id, f });
+        return id;
+    }
+
+    clearTimeout(id) {
+        this.waiting = this.waiting.filter((t) => t.id !== id);
+    }
+
+    run() {
+        const due = this.waiting;
+        this.waiting = [];
+        for (const { f } of due) f();
+    }
+}
+
+// The page's logic on a FakeProgram of `pictures`: {page, program (the worker made last), timers,
+// log (what it wrote on the console), downloads}.
+export function pageOn(pictures, { fetch = null } = {}) {
+    const made = { program: null, timers: new Timers(), log: [], downloads: [] };
+    const platform = {
+        fetch: fetch ?? (() => Promise.reject(new TypeError('no network in these tests'))),
+        isFullScreen: () => false,
+        screenSize: () => [1920, 1080],
+        enterFullScreen: () => Promise.reject(new Error('not here')),
+        exitFullScreen: () => Promise.resolve(),
+        setTimeout: (f, ms) => made.timers.setTimeout(f, ms),
+        clearTimeout: (t) => made.timers.clearTimeout(t),
+        log: (line) => made.log.push(line),
+        warn: () => {},
+        copy: () => Promise.resolve(),
+        download: (file) => made.downloads.push(file),
+    };
+    made.page = createPage({
+        makeWorker: () => {
+            made.program = new FakeProgram(pictures);
+            return made.program;
+        },
+        platform,
+    });
+    return made;
+}
+
+// Settles every promise the page is waiting on that can settle now: a few turns of the task
+// queue, each letting the fake program's replies and the page's continuations run.
+export async function settle() {
+    for (let i = 0; i < 20; i++) await new Promise((go) => setImmediate(go));
+}
+
+// A file of `bytes` (a string, or a number of zero bytes) named `name`.
+export function fileOf(name, bytes = 64) {
+    return new File([typeof bytes === 'number' ? new Uint8Array(bytes) : bytes], name);
+}
+
+// A chosen file whose first bytes read at once and whose rest never comes, as a file that a slow
+// disk or network still reads: only an open that supersedes it ends its reading.
+export function slowFileOf(name) {
+    return {
+        name,
+        size: 100,
+        slice: (from) => (from === 0 ? new Blob([new Uint8Array(10)])
+            : { stream: () => new ReadableStream({
+                pull: () => new Promise(() => {}) }) }),
+    };
+}

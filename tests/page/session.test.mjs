@@ -1,0 +1,245 @@
+// The page's behaviour without a browser (web/session/): opening pictures, alone and
+// overlapping; the keys, and none while a picture opens; the lab following its controls; and
+// the steps through the lab's tree; on a program of the tests' own (program.mjs).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { say } from '../../web/lib/say.js';
+import en from '../../web/words/en.js';
+import { fileOf, pageOn, settle, slowFileOf } from './program.mjs';
+
+const kPictures = {
+    'blocks.bmp': { width: 64, height: 48 },
+    'odd.bmp': { width: 33, height: 20 },
+    'narrow.bmp': { width: 10, height: 8 },
+    'x.bmp': { refused: 'x.bmp: it is not a BMP file: it is text' },
+};
+
+const said = (state) => (state.status.words === null ? '' : say(en, state.status));
+
+// What the page shows, in short: the status, whether it is an error, the window's size, whether
+// a picture is open and the keys act, and the lab's rule.
+function shown(page) {
+    const s = page.session.state;
+    return {
+        status: said(s), error: s.status.error, window: s.frame && [s.frame.width, s.frame.height],
+        picture: s.picture?.name ?? null, keys: page.commands.acting(),
+        lab: s.labTree ? s.labRule : null,
+    };
+}
+
+async function opened(name) {
+    const made = pageOn(kPictures);
+    made.page.opening.openFile(fileOf(name));
+    await settle();
+    return made;
+}
+
+test('a picture opens: its window, the lab\'s tree of the program\'s rule, the keys', async () => {
+    const { page, program } = await opened('blocks.bmp');
+    assert.deepEqual(shown(page), { status: 'blocks.bmp: 1000 × 478 window. Click it and press q.',
+        error: false, window: [1000, 478], picture: 'blocks.bmp', keys: true,
+        lab: { share: 95, divisor: 8 } });
+    // Its bytes went as a head and pieces to their end, after the program described itself.
+    assert.deepEqual(program.sent.map((m) => m.type).filter((t) => t !== 'piece'),
+        ['describe', 'open', 'end', 'render', 'labOpen', 'lab']);
+});
+
+test('pictures that cannot be shown: one sentence each, and what stays', async () => {
+    const cases = [
+        ['refused by the program', fileOf('x.bmp'), 'x.bmp: it is not a BMP file: it is text',
+            false],
+        ['larger than the program reads', fileOf('big.bmp', 1001), /^big\.bmp: it is a file of /,
+            true],
+    ];
+    for (const [what, file, text, stays] of cases) {
+        const { page } = await opened('blocks.bmp');
+        page.opening.openFile(file);
+        await settle();
+        const now = shown(page);
+        if (text instanceof RegExp) assert.match(now.status, text, what);
+        else assert.equal(now.status, text, what);
+        assert.equal(now.error, true, what);
+        assert.equal(now.picture, stays ? 'blocks.bmp' : null, `${what}: the picture`);
+        assert.equal(now.keys, stays, `${what}: the keys`);
+    }
+});
+
+// Opens that overlap, each chosen while the one before still opens: whatever the order the
+// replies come in, the page ends in the state of the last one alone.
+test('overlapping opens end in the state of the last one chosen alone', async () => {
+    const odd = { status: 'odd.bmp: 1000 × 450 window. Click it and press q.', error: false,
+        window: [1000, 450], picture: 'odd.bmp', keys: true, lab: { share: 95, divisor: 8 } };
+    const refused = { status: 'x.bmp: it is not a BMP file: it is text', error: true,
+        window: null, picture: null, keys: false, lab: null };
+    const cases = [
+        ['a picture, then a refused one', ['blocks.bmp', 'x.bmp'], refused],
+        ['a refused picture, then a picture', ['x.bmp', 'odd.bmp'], odd],
+        ['two pictures', ['blocks.bmp', 'odd.bmp'], odd],
+        ['a picture, then one too large to read', ['blocks.bmp', 'big.bmp'],
+            { status: /^big\.bmp: it is a file of 0\.0 MiB, larger than/, error: true,
+                window: null, picture: null, keys: false, lab: null }],
+    ];
+    for (const [what, [first, second], expected] of cases) {
+        // Whole bytes, each open's reply held until the second has been chosen; and a chosen
+        // file whose pieces are still coming when the second is chosen.
+        for (const how of ['bytes', 'a file still read']) {
+            const { page, program } = await opened('narrow.bmp');
+            program.hold('open');
+            const opening = how === 'bytes'
+                ? page.opening.openBytes(first, () => new Uint8Array(10).buffer)
+                : page.opening.openFile(slowFileOf(first));
+            await settle();
+            // Keys typed now act on nothing: the program has given up the picture before.
+            page.commands.key('q');
+            const last = page.opening.openFile(fileOf(second, second === 'big.bmp' ? 1001 : 64));
+            await settle();
+            program.release('open');
+            await Promise.all([opening, last]);
+            await settle();
+            const now = shown(page);
+            if (expected.status instanceof RegExp) {
+                assert.match(now.status, expected.status, what);
+                now.status = expected.status;
+            }
+            assert.deepEqual(now, expected, `${what}, ${how}`);
+            assert.equal(program.requests('key').length, 0, `${what}, ${how}: no key ran`);
+            if (how === 'bytes') continue;
+            // The first file's reading stopped once the second was chosen.
+            const [end] = program.sent.filter((m) => m.type === 'end' &&
+                m.stream === program.requests('open').at(-2 + (second === 'big.bmp')).stream);
+            assert.equal(end.error, 'another picture was chosen', `${what}: the first file's end`);
+        }
+    }
+});
+
+test('an address and a sample overlap a file as files do; an address that names nothing',
+    async () => {
+        const served = (address) => Promise.resolve(address.endsWith('odd.bmp')
+            ? new Response(new Uint8Array(64)) : new Response('', { status: 404 }));
+        const made = pageOn(kPictures, { fetch: served });
+        const { page } = made;
+        page.opening.openFile(fileOf('blocks.bmp'));
+        await page.opening.openAddress('pictures/odd.bmp');
+        await settle();
+        assert.equal(shown(page).picture, 'odd.bmp');
+        await page.opening.openAddress('pictures/');
+        assert.equal(said(page.session.state), 'pictures/: it names no picture file');
+        assert.equal(shown(page).picture, 'odd.bmp', 'the picture shown stays');
+        await page.opening.openAddress('gone.bmp');
+        assert.equal(said(page.session.state), 'gone.bmp: it cannot be fetched (the server ' +
+            'answered 404)');
+        page.opening.openBytes('blocks.bmp', () => new Uint8Array(64).buffer);
+        page.opening.openFile(fileOf('x.bmp'));
+        await settle();
+        assert.equal(said(page.session.state), 'x.bmp: it is not a BMP file: it is text');
+        assert.equal(shown(page).picture, null);
+    });
+
+test('keys: q lists its tree, Escape ends, and nothing acts after', async () => {
+    const { page, program, log } = await opened('odd.bmp');
+    await page.commands.key('q');
+    const s = page.session.state;
+    assert.deepEqual(s.listing, ['GRAY  ', '-RED   ', '-WHITE ', '-RED   ', '-WHITE ']);
+    assert.deepEqual(log, s.listing, 'the listing on the console too');
+    assert.deepEqual(s.programTree, { rule: { share: 95, divisor: 8 }, picture: 0 });
+    assert.equal(said(s), en.explainHint());
+    await page.commands.key('q');
+    assert.equal(s.lastListing, 5, 'the last listing starts after the first');
+    assert.equal(s.programTree.picture, 1, 'the second tree is of the picture with the first\'s ' +
+        'frames');
+    page.commands.key('Escape');
+    page.commands.key('q');
+    page.commands.key('2');
+    await settle();
+    assert.deepEqual(program.requests('key').map((m) => m.code), [113, 113, 27]);
+    assert.equal(say(en, s.ended), 'The program has ended (Escape).');
+    assert.equal(page.commands.acting(), false);
+    // Start again: the picture read anew, a new listing.
+    await page.opening.openAgain();
+    await settle();
+    assert.deepEqual([s.ended, s.listing, page.commands.acting()], [null, [], true]);
+});
+
+test('the lab follows its controls: the last rule asked for; a refused rule keeps the last ' +
+    'that worked', async () => {
+    const { page, program } = await opened('narrow.bmp');
+    const s = page.session.state;
+    program.hold('lab');
+    for (const divisor of [2, 3, 4, 5]) page.lab.set('divisor', divisor);
+    page.lab.set('share', 60);
+    await settle();
+    program.release('lab');
+    await settle();
+    // The one asked while none was waiting, then the last.
+    assert.deepEqual(program.requests('lab').slice(1).map((m) => m.rule),
+        [{ share: 95, divisor: 2 }, { share: 60, divisor: 5 }]);
+    assert.deepEqual(s.labRule, { share: 60, divisor: 5 });
+    page.lab.set('divisor', 6); // 10 pixels wide: at most 1/5
+    await settle();
+    assert.deepEqual([s.labRule, s.labControls], [{ share: 60, divisor: 5 },
+        { share: 60, divisor: 5 }]);
+    assert.equal(say(en, { words: 'refused', values: s.labNote }),
+        '60 % and 1/6: a picture 10 pixels wide cannot be split.');
+    // A picture opened with the controls at a rule it refuses: the program's rule, said so.
+    page.opening.openFile(fileOf('blocks.bmp'));
+    await settle();
+    page.lab.set('divisor', 32);
+    await settle();
+    assert.deepEqual(s.labRule, { share: 60, divisor: 32 });
+    page.opening.openFile(fileOf('narrow.bmp'));
+    await settle();
+    assert.deepEqual([s.labRule, s.labControls], [{ share: 95, divisor: 8 },
+        { share: 95, divisor: 8 }]);
+    assert.equal(say(en, { words: 'refused', values: s.labNote }),
+        '60 % and 1/32: a picture 10 pixels wide cannot be split.');
+    // A tree asked of the picture before another opens is not shown with the new one.
+    const widths = [];
+    page.session.watch((patch, state) => {
+        if ('labTree' in patch && state.labTree) widths.push(state.labTree.nodes[2]);
+    });
+    program.hold('lab');
+    page.lab.set('share', 70);
+    page.opening.openFile(fileOf('odd.bmp'));
+    await settle();
+    program.release('lab');
+    await settle();
+    assert.deepEqual(widths, [33], 'the widths of the trees shown');
+});
+
+test('steps: back and forth, play to the end, and each step\'s explanation', async () => {
+    const { page, program, timers } = await opened('odd.bmp');
+    const s = page.session.state;
+    const { stepping } = page;
+    assert.deepEqual([s.stepping, s.stepIndex], [false, 5]);
+    stepping.command('first');
+    for (const [command, index] of [['next', 1], ['next', 2], ['back', 1], ['last', 5],
+        ['next', 5], ['first', 0], ['back', 0]]) {
+        stepping.command(command);
+        assert.equal(s.stepIndex, index, command);
+    }
+    await settle();
+    // Only the step shown keeps its explanation: the earlier steps' came too late.
+    assert.equal(s.stepLeaf, null);
+    stepping.command('next');
+    await settle();
+    assert.equal(s.stepLeaf.index, 1);
+    assert.equal(program.requests('explainLine').at(-1).line, 0);
+    // Play runs to the end, a step a tick, then stops.
+    stepping.command('play');
+    for (let i = 0; i < 6; i++) timers.run();
+    assert.deepEqual([s.stepIndex, s.playing], [5, false]);
+    // Played from the end, it starts again; any step command pauses it.
+    stepping.command('play');
+    timers.run();
+    assert.deepEqual([s.stepIndex, s.playing], [1, true]);
+    stepping.command('next');
+    timers.run();
+    assert.deepEqual([s.stepIndex, s.playing], [2, false]);
+    // Where the program's last tree is the lab's, the step's region is marked in it too.
+    await page.commands.key('q');
+    await settle();
+    stepping.command('first');
+    stepping.command('next');
+    await settle();
+    assert.equal(s.marked?.line, 0);
+});
