@@ -6,6 +6,14 @@ const megabytes = (size) => `${(size / 2 ** 20).toFixed(1)} MiB`;
 const rectangle = ({ x1, y1, x2, y2 }) => `(${x1},${y1})–(${x2},${y2})`;
 const size = ({ x1, y1, x2, y2 }) => `${x2 - x1} × ${y2 - y1}`;
 
+// Each of the rule's parameters the program declares (src/app/Lab.h), by its name: its control's
+// label, its value as the control shows it, and as the rule uses it.
+const parameters = {
+    share: { label: 'Share a class must reach', value: (v) => `${v} %`, inRule: (v) => `${v} %` },
+    divisor: { label: 'Narrowest region: the width divided by', value: (v) => `${v}`,
+        inRule: (v) => `1/${v}` },
+};
+
 // What the program was doing when it failed, by the request's name.
 const kDoing = {
     start: 'start', message: 'answering', describe: 'describing itself',
@@ -59,17 +67,16 @@ export default {
     size,
     share: ({ tenths }) => `${Math.floor(tenths / 10)}.${tenths % 10} %`,
 
-    // The CSV's first line, saying whose tree and rule.
+    // The CSV's first line, saying whose tree and rule: "share 95 %, divisor 8".
     csvHeading: ({ tree, rule }) => `# ${tree === 'lab' ? 'the lab\'s' : 'the program\'s'} ` +
-        `tree: share ${rule.share} %, divisor ${rule.divisor}`,
+        `tree: ${Object.entries(rule).map(([name, v]) => `${name} ${parameters[name].value(v)}`)
+            .join(', ')}`,
 
     // The lab.
-    // Each of the rule's parameters the program declares: its control's label and its value.
-    parameters: {
-        share: { label: 'Share a class must reach', value: (v) => `${v} %` },
-        divisor: { label: 'Narrowest region: the width divided by', value: (v) => `${v}` },
-    },
-    refused: ({ rule, why }) => `${rule.share} % and 1/${rule.divisor}: ${why}.`,
+    parameters,
+    // A rule refused, its parameters said as the rule uses them: "70 % and 1/64".
+    refused: ({ rule, why }) => `${Object.entries(rule).map(([name, v]) => parameters[name]
+        .inRule(v)).join(' and ')}: ${why}.`,
     numbersRows: () => [['regions', 'Regions'], ['WHITE', 'Leaves white'], ['RED', 'Leaves red'],
         ['GREEN', 'Leaves green'], ['BLUE', 'Leaves blue'], ['GRAY', 'Leaves mixed (GRAY)']],
     noProgramTree: () => 'The program has no tree until q is pressed.',
