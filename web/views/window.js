@@ -10,6 +10,7 @@ export function windowView({ session, page }) {
     const canvas = document.getElementById('quadtree');
     const overlay = document.getElementById('overlay');
     const main = document.querySelector('main');
+    let focusedFor = null; // the picture the window took the focus for
 
     // On a screen narrower than the window, the window is shown scaled down to the page's width;
     // its canvas keeps every pixel. Elsewhere, and in full screen, it is shown at its own size,
@@ -60,8 +61,10 @@ export function windowView({ session, page }) {
             if (state.frame) paint(state.frame);
         }
         if ('frame' in patch || 'marked' in patch) drawOverlay(state);
-        // A picture shown: the window takes the keys.
-        if ('opening' in patch && state.opening === 0 && state.picture && !state.failed) {
+        // A picture newly shown: the window takes the keys.
+        if ('opening' in patch && state.opening === 0 && state.picture !== focusedFor &&
+            state.picture && !state.failed) {
+            focusedFor = state.picture;
             canvas.focus();
         }
         if ('ended' in patch && state.ended !== null) canvas.blur();
