@@ -121,6 +121,9 @@ function countExchanges() {
 test('a picture chosen while another opens: the page ends in its state alone, the refusal ' +
     'said, nothing of the first', async () => {
     const page = await blocksPage(s);
+    // The page still: blocks.bmp's lab drawn, nothing asked of the program that is not answered.
+    await waitInPage(page, () => document.getElementById('lab').dataset.share !== undefined, null,
+        () => 'no lab drawn', 'blocks.bmp\'s lab');
     await page.evaluate(countExchanges);
     // A large picture chosen; the moment its open is asked of the program, a file it refuses is
     // dropped, and q typed and pressed. Both files are made in the page: no bytes cross over.
