@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <set>
@@ -532,19 +533,24 @@ uint64_t PixelHash(const PixelRecord& rec) {
 }
 
 // What an input the fuzzer found a fault with gives now: a picture of that size and hash, or
-// the refusal.
+// the refusal. An input of the stream's target is kept as its file alone, without the target's
+// parameters, and the bytes its stream was cut short by are given here.
 struct Finding {
     const char* file; // in tests/fuzz-findings
     BmpRefusal why;
     int width, height;
-    uint64_t hash; // PixelHash of the picture, when read
+    uint64_t hash;    // PixelHash of the picture, when read
+    size_t streamCut; // when not 0, the stream must give nothing when these last bytes never come
 };
 
 const Finding kFindings[] = {
     // RLE4, 9 x 4, four palette entries. Bottom row: a literal (1 2 0 0 0), then a run of 3 1 3
     // 1 (its fifth pixel past the row, dropped) and a run wholly past it; the next row: 0 1, 0,
     // a run of 0 to its end; then the file ends within a code, and the rest stays black.
-    {"rle4-run-at-end.bmp", kBmpRead, 9, 4, 0x1b4acade9d663406u},
+    {"rle4-run-at-end.bmp", kBmpRead, 9, 4, 0x1b4acade9d663406u, 0},
+    // 16 bits, 7 x 5, top-down, two bytes after the pixels. As a stream whose last four bytes,
+    // those two and the last row's padding, never came, it gave its picture.
+    {"stream-cut-in-padding.bmp", kBmpRead, 7, 5, 0x18be30111ec6421cu, 4},
 };
 
 // Each input the fuzzer found a fault with gives its pinned outcome, and none is left without
@@ -569,6 +575,12 @@ TEST(BmpReader, FuzzFindingsGiveTheirPinnedOutcome) {
         OwnedPixelRecord rec = DecodeExact(file, &why);
         EXPECT_EQ(why, f.why) << DescribeBmpRefusal(why);
         EXPECT_EQ(rec != nullptr, f.why == kBmpRead);
+        if (f.streamCut != 0) {
+            ASSERT_LE(f.streamCut, file.size());
+            BmpStream stream;
+            EXPECT_EQ(stream.Begin(file.data(), file.size() - f.streamCut, file.size()), kBmpRead);
+            EXPECT_EQ(OwnedPixelRecord(stream.Finish()), nullptr);
+        }
         if (rec == nullptr) continue;
         EXPECT_EQ(rec->sizeX, f.width);
         EXPECT_EQ(rec->sizeY, f.height);
@@ -631,6 +643,17 @@ TEST(BmpReader, ReadWindowWithoutMemoryIsSaid) {
     }
 }
 
+// A 4 x 4 RLE8 picture: a run of four, then the end of the picture.
+Bytes RunOfFour() {
+    BmpFile rle;
+    rle.width = rle.height = 4;
+    rle.bpp = 8;
+    rle.compression = 1;
+    rle.palette = Colours(2);
+    rle.pixels = {4, 1, 0, 1};
+    return Encode(rle);
+}
+
 // The picture of `file` read as a stream: `head` bytes first, the rest `piece` bytes at a time;
 // with `*why` what Begin said. Null when Begin refuses or Finish gives nothing.
 OwnedPixelRecord Streamed(const Bytes& file, size_t head, size_t piece, BmpRefusal* why,
@@ -684,17 +707,155 @@ TEST(BmpStream, DecodesAsTheReaderDoesInAnyPieces) {
         BmpRefusal why;
         EXPECT_EQ(Streamed(file, 60, 7, &why, 9), nullptr) << "a stream nine bytes short";
     }
-    BmpFile rle;
-    rle.width = rle.height = 4;
-    rle.bpp = 8;
-    rle.compression = 1;
-    rle.palette = Colours(2);
-    rle.pixels = {4, 1, 0, 1}; // a run of four, then the end of the picture
-    const Bytes file = Encode(rle);
+    const Bytes file = RunOfFour();
     ASSERT_NE(DecodeExact(file), nullptr);
     BmpRefusal why;
     EXPECT_EQ(Streamed(file, file.size(), 1, &why), nullptr);
     EXPECT_NE(why, kBmpRead) << "an RLE picture, left to the reader";
+}
+
+// Feeds the stream `file`'s bytes from `from` to `to`, `piece` at a time, each piece after an
+// empty one: first with no bytes at all, then with the place of its bytes.
+void FeedWithEmptyPieces(BmpStream& stream, const Bytes& file, size_t from, size_t to,
+                         size_t piece) {
+    for (size_t at = from; at < to; at += piece) {
+        stream.Feed(nullptr, 0);
+        stream.Feed(file.data() + at, 0);
+        stream.Feed(file.data() + at, std::min(piece, to - at));
+    }
+}
+
+// The edges of the stream's use: first bytes that are none, empty pieces in the middle of a
+// row, a second file begun before the first is done or taken, read or refused, and a file that
+// stops short of its size only in its last padding. Each case ends with Finish, which must give
+// the picture of the file begun last, or nothing; a picture left behind is a leak, which
+// LeakSanitizer reports in the sanitized build.
+TEST(BmpStream, EdgesOfItsUse) {
+    const Bytes first = Bmp24(Varied(7, 4)); // rows of 21 bytes padded to 24
+    BmpFile f = Paletted8(5, 3, Colours(4));
+    const Bytes second = Encode(f);
+    const Bytes coded = RunOfFour();
+    const size_t kHead = 60; // the headers and the first bytes of the pixels
+    const struct {
+        const char* name;
+        std::function<BmpRefusal(BmpStream&)> calls; // gives what the last Begin said
+        BmpRefusal begun;
+        const Bytes* gives; // the file whose picture Finish gives, or null
+    } cases[] = {
+        {"no first bytes, and no place for them",
+         [&](BmpStream& s) {
+             BmpRefusal why = s.Begin(nullptr, 0, first.size());
+             s.Feed(first.data(), first.size());
+             return why;
+         },
+         kBmpTruncated, nullptr},
+        {"no first bytes",
+         [&](BmpStream& s) {
+             BmpRefusal why = s.Begin(first.data(), 0, first.size());
+             s.Feed(first.data(), first.size());
+             return why;
+         },
+         kBmpTruncated, nullptr},
+        {"empty pieces within rows",
+         [&](BmpStream& s) {
+             BmpRefusal why = s.Begin(first.data(), kHead, first.size());
+             FeedWithEmptyPieces(s, first, kHead, first.size(), 5);
+             return why;
+         },
+         kBmpRead, &first},
+        {"a second file begun part-way through the first",
+         [&](BmpStream& s) {
+             s.Begin(first.data(), kHead, first.size());
+             s.Feed(first.data() + kHead, 30);
+             return s.Begin(second.data(), second.size(), second.size());
+         },
+         kBmpRead, &second},
+        {"a second file begun once the first is whole",
+         [&](BmpStream& s) {
+             s.Begin(first.data(), first.size(), first.size());
+             return s.Begin(second.data(), second.size(), second.size());
+         },
+         kBmpRead, &second},
+        {"a second file refused part-way through the first",
+         [&](BmpStream& s) {
+             s.Begin(first.data(), kHead, first.size());
+             s.Feed(first.data() + kHead, 30);
+             BmpRefusal why = s.Begin(coded.data(), coded.size(), coded.size());
+             s.Feed(first.data() + kHead + 30, first.size() - kHead - 30);
+             return why;
+         },
+         kBmpUnknownCoding, nullptr},
+        {"the last row's padding never comes",
+         [&](BmpStream& s) {
+             BmpRefusal why = s.Begin(first.data(), kHead, first.size());
+             s.Feed(first.data() + kHead, first.size() - kHead - 3);
+             return why;
+         },
+         kBmpRead, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpStream stream;
+        EXPECT_EQ(c.calls(stream), c.begun);
+        OwnedPixelRecord got(stream.Finish());
+        if (c.gives == nullptr) {
+            EXPECT_EQ(got, nullptr);
+            continue;
+        }
+        OwnedPixelRecord read = DecodeExact(*c.gives);
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(Difference(PictureOf(read->sizeX, read->sizeY, read->data),
+                             PictureOf(got->sizeX, got->sizeY, got->data)),
+                  "");
+    }
+}
+
+// Begin says when the memory for the picture, for a row that comes in pieces or for the
+// stream's own state (its palette alone is 768 bytes) is not there, and keeps none of what it
+// had; once the memory is back, the same stream reads the file. A one-row 32-bit picture takes
+// 3 bytes a pixel, its row 4 in the file; a picture of one pixel takes less than the stream's
+// state. Begin needs only the headers.
+TEST(BmpStream, BeginWithoutMemoryIsSaid) {
+    const int w = 4096;
+    BmpFile f;
+    f.width = w;
+    f.height = 1;
+    f.bpp = 32;
+    f.pixels = PackRows(w, 1, 32, std::vector<uint32_t>(w, 0x123456));
+    const Bytes wide = Encode(f);
+    const Bytes dot = Bmp24(Varied(1, 1));
+    const size_t kHeadBytes = 54; // the file header and BITMAPINFOHEADER
+    const struct {
+        const char* name;
+        const Bytes& file;
+        size_t limit; // the largest allocation allowed
+    } cases[] = {
+        {"the stream's state", dot, 64},
+        {"the picture", wide, size_t(w) * 3 - 1},
+        {"a row in pieces", wide, size_t(w) * 7 / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedPixelRecord read = DecodeExact(c.file);
+        ASSERT_NE(read, nullptr);
+        BmpStream stream;
+        BmpRefusal why = kBmpRead;
+        {
+            AllocationLimit limit(c.limit);
+            why = stream.Begin(c.file.data(), kHeadBytes, c.file.size());
+        }
+        EXPECT_EQ(why, kBmpNoMemory) << DescribeBmpRefusal(why);
+        stream.Feed(c.file.data() + kHeadBytes, c.file.size() - kHeadBytes);
+        EXPECT_EQ(OwnedPixelRecord(stream.Finish()), nullptr);
+        ASSERT_EQ(stream.Begin(c.file.data(), kHeadBytes, c.file.size()), kBmpRead);
+        stream.Feed(c.file.data() + kHeadBytes, c.file.size() - kHeadBytes);
+        OwnedPixelRecord got(stream.Finish());
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(Difference(PictureOf(read->sizeX, read->sizeY, read->data),
+                             PictureOf(got->sizeX, got->sizeY, got->data)),
+                  "");
+    }
 }
 
 // Read from a file as from memory, under a name in any script, as the names on Linux are bytes

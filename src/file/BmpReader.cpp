@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
-#include <vector>
 
 #ifdef CPU_PATHS_X86
 #include <immintrin.h>
@@ -49,12 +49,12 @@ uint32_t U32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The file's bytes: either all in memory, or a regular file read into a window: only what is
-// asked while the headers are read, so that refusing a file reads no more than its headers, and
-// large blocks once the pixels are.
+// The file's bytes: either in memory, or, when `file` is given, a regular file read into a
+// window: only what is asked while the headers are read, so that refusing a file reads no more
+// than its headers, and large blocks once the pixels are.
 class Source {
 public:
-    const unsigned char* memory = nullptr;
+    const unsigned char* memory = nullptr; // null when a stream has no bytes yet
     PlatformFile* file = nullptr;
     uint64_t size = 0;
     uint64_t held = 0;     // bytes of the file in `memory`: all of them, or a stream's first ones
@@ -71,7 +71,7 @@ public:
     // The `count` bytes at `offset`, or null when the file does not hold them all.
     const unsigned char* Bytes(uint64_t offset, size_t count) {
         if (offset > size || count > size - offset) return nullptr;
-        if (memory != nullptr) {
+        if (file == nullptr) {
             if (offset + count <= held) return memory + offset;
             pastHeld = true;
             return nullptr;
@@ -623,53 +623,70 @@ BmpRefusal CheckBmpFile(const char* name) {
     return why;
 }
 
-// The stream's picture, and where the stream is: the next byte's offset in the file, the next
-// row to decode, in the file's order, and the first bytes of a row whose bytes come in pieces.
+// The stream's picture, and where the stream is: the file's size, the next byte's offset in
+// it, the next row to decode, in the file's order, and the first bytes of a row whose bytes
+// come in pieces. All of it from malloc, as the picture is, so that none of it throws when the
+// memory is not there.
 struct BmpStream::Rows {
     Layout l;
     PixelRecord* rec = nullptr;
+    uint64_t size = 0;
     uint64_t offset = 0;
     uint32_t next = 0;
-    std::vector<unsigned char> partial;
+    unsigned char* partial = nullptr; // RowBytesOf(l) bytes
 };
 
 BmpStream::BmpStream() : rows(nullptr) {}
 
 BmpStream::~BmpStream() {
-    if (rows != nullptr && rows->rec != nullptr) PixelRecordFree()(rows->rec);
-    delete rows;
+    Drop();
+}
+
+void BmpStream::Drop() {
+    if (rows == nullptr) return;
+    if (rows->rec != nullptr) PixelRecordFree()(rows->rec);
+    free(rows->partial);
+    rows->~Rows();
+    free(rows);
+    rows = nullptr;
 }
 
 BmpRefusal BmpStream::Begin(const unsigned char* head, size_t n, uint64_t size) {
+    // What the stream held goes first, whatever this file turns out to be: a refused file must
+    // not leave the one before it to be fed and finished, and the memory is there for this one.
+    Drop();
     Source src;
     src.memory = head;
     src.size = size;
-    src.held = n < size ? n : size;
-    Rows* r = new Rows;
-    BmpRefusal why = ReadLayout(src, r->l);
+    src.held = head == nullptr ? 0 : n < size ? n : size;
+    Layout l;
+    BmpRefusal why = ReadLayout(src, l);
     // Headers or a palette past the first bytes, or RLE: for the reader.
     if (src.pastHeld) why = kBmpTruncated;
-    if (why == kBmpRead && r->l.coding != kRaw) why = kBmpUnknownCoding;
-    if (why == kBmpRead) {
-        r->rec = NewRecord(r->l);
-        if (r->rec == nullptr) why = kBmpNoMemory;
+    if (why == kBmpRead && l.coding != kRaw) why = kBmpUnknownCoding;
+    if (why != kBmpRead) return why;
+    void* at = malloc(sizeof(Rows));
+    if (at == nullptr) return kBmpNoMemory;
+    rows = new (at) Rows;
+    rows->l = l;
+    rows->size = size;
+    rows->rec = NewRecord(l);
+    // As large as a row: a 32-bit row takes more than its pixels, so it may be the one missing.
+    rows->partial = static_cast<unsigned char*>(malloc(RowBytesOf(l)));
+    if (rows->rec == nullptr || rows->partial == nullptr) {
+        Drop();
+        return kBmpNoMemory;
     }
-    if (why != kBmpRead) {
-        delete r;
-        return why;
-    }
-    r->partial.resize(RowBytesOf(r->l));
-    delete rows;
-    rows = r;
     Feed(head, size_t(src.held));
     return kBmpRead;
 }
 
 void BmpStream::Feed(const unsigned char* bytes, size_t n) {
-    if (rows == nullptr) return;
+    // An empty piece may come with no bytes at all, a null that memcpy must not see.
+    if (rows == nullptr || bytes == nullptr || n == 0) return;
     Rows& r = *rows;
     const Layout& l = r.l;
-    const size_t rowBytes = r.partial.size();
+    const size_t rowBytes = RowBytesOf(l);
     const uint64_t end = r.offset + n;
     for (; r.next < l.height; r.next++) {
         const uint64_t at = l.dataOffset + l.stride * r.next;
@@ -677,8 +694,7 @@ void BmpStream::Feed(const unsigned char* bytes, size_t n) {
             // The row ends past these bytes: keep what of it they hold.
             if (at < end) {
                 const uint64_t from = at > r.offset ? at : r.offset;
-                memcpy(r.partial.data() + (from - at), bytes + (from - r.offset),
-                       size_t(end - from));
+                memcpy(r.partial + (from - at), bytes + (from - r.offset), size_t(end - from));
             }
             break;
         }
@@ -687,14 +703,16 @@ void BmpStream::Feed(const unsigned char* bytes, size_t n) {
             continue;
         }
         // Begun in earlier bytes.
-        memcpy(r.partial.data() + (r.offset - at), bytes, size_t(at + rowBytes - r.offset));
-        DecodeRow(l, r.next, r.partial.data(), r.rec->data);
+        memcpy(r.partial + (r.offset - at), bytes, size_t(at + rowBytes - r.offset));
+        DecodeRow(l, r.next, r.partial, r.rec->data);
     }
     r.offset = end;
 }
 
 PixelRecord* BmpStream::Finish() {
-    if (rows == nullptr || rows->next < rows->l.height) return nullptr;
+    // Every row may be there while the file's last bytes are not: bytes that stop short of the
+    // size the file was said to have are a file cut short, or one that changed while it was read.
+    if (rows == nullptr || rows->next < rows->l.height || rows->offset < rows->size) return nullptr;
     PixelRecord* rec = rows->rec;
     rows->rec = nullptr;
     return rec;

@@ -87,16 +87,24 @@ public:
 
     // From the first `n` bytes of a file of `size` bytes: kBmpRead when the file is read this
     // way, its picture's memory taken and those bytes decoded; else why not, the reader's answer
-    // or not (kBmpTruncated also when the headers lie past `head`): the reader is to be asked.
+    // or not (kBmpTruncated also when the headers lie past `head`, or no bytes come with it, null
+    // or not; kBmpNoMemory when the memory for the picture, for a row that comes in pieces or
+    // for the stream itself is not there): the reader is to be asked. A stream used before gives
+    // up the file it had, with its picture unless taken, whatever this Begin says; after a
+    // refusal Feed does nothing and Finish gives null.
     BmpRefusal Begin(const unsigned char* head, size_t n, uint64_t size);
-    // The file's next `n` bytes.
+    // The file's next `n` bytes. A piece of no bytes, null or not, changes nothing; bytes past
+    // the file's size are not looked at.
     void Feed(const unsigned char* bytes, size_t n);
-    // The picture once all of the file's bytes have come, else null; the caller owns it.
+    // The picture once all of the file's `size` bytes have come, else null; the caller owns it.
+    // Null too when the bytes stop short of `size`, even if only padding or unused bytes are
+    // missing, and once the picture is taken.
     PixelRecord* Finish();
 
 private:
     struct Rows;
     Rows* rows;
+    void Drop(); // gives up the file and its picture, unless taken
 };
 
 // The reason in a user's words, such as "it is a BMP file with 64-bit pixels, a kind the program

@@ -1,7 +1,9 @@
 // Writes the fuzz targets' seed corpora with the tests' BMP writer: for the reader, a small
-// picture in every header kind, depth and coding it reads; for the pipeline, 24-bit pictures
-// of class colours in shapes that make deep, shallow and narrow trees.
-// Usage: make_seeds <reader folder> <pipeline folder>
+// picture in every header kind, depth and coding it reads; for the stream, the same files, and
+// one larger than the page's first piece, each behind the parameters of every way of cutting
+// it into pieces; for the pipeline, 24-bit pictures of class colours in shapes that make deep,
+// shallow and narrow trees.
+// Usage: make_seeds <reader folder> <pipeline folder> <stream folder>
 #include "BmpWriter.h"
 #include "Picture.h"
 
@@ -13,8 +15,8 @@ namespace {
 
 int written = 0;
 
-void Save(const std::string& dir, const Bytes& file) {
-    if (!WriteFile(dir + "/seed" + std::to_string(written++) + ".bmp", file)) {
+void Save(const std::string& dir, const Bytes& file, const char* suffix = ".bmp") {
+    if (!WriteFile(dir + "/seed" + std::to_string(written++) + suffix, file)) {
         perror(dir.c_str());
         exit(1);
     }
@@ -28,7 +30,8 @@ std::vector<uint32_t> Values(int w, int h, int bpp) {
     return v;
 }
 
-void ReaderSeeds(const std::string& dir) {
+std::vector<Bytes> ReaderFiles() {
+    std::vector<Bytes> files;
     const int w = 7, h = 5;
     ForEachLayout({12, 16, 40, 52, 56, 64, 108, 124}, {1, 2, 4, 8, 16, 24, 32}, [&](BmpFile& f) {
         const int bpp = f.bpp;
@@ -37,14 +40,14 @@ void ReaderSeeds(const std::string& dir) {
         for (int i = 0; bpp <= 8 && i < (1 << bpp); i++)
             f.palette.push_back(uint32_t(i) * 0x2F5A17u);
         f.pixels = PackRows(w, h, bpp, Values(w, h, bpp), f.topDown);
-        Save(dir, Encode(f));
+        files.push_back(Encode(f));
         if (WindowsHeader(f.headerSize) && (bpp == 16 || bpp == 32)) {
             f.compression = f.headerSize == 40 ? 6 : 3;
             uint32_t m16[4] = {0xF800, 0x07E0, 0x001F, 0},
                      m32[4] = {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000};
             for (int i = 0; i < 4; i++)
                 f.masks[i] = bpp == 16 ? m16[i] : m32[i];
-            Save(dir, Encode(f));
+            files.push_back(Encode(f));
         }
     });
     // RLE: runs, a literal, a delta, the ends of lines and of the picture.
@@ -55,24 +58,63 @@ void ReaderSeeds(const std::string& dir) {
     rle.compression = 1;
     rle.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
     rle.pixels = {4, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 3, 1, 2, 2, 0, 0, 9, 3, 0, 1};
-    Save(dir, Encode(rle));
+    files.push_back(Encode(rle));
     rle.bpp = 4;
     rle.compression = 2;
     rle.pixels = {5, 0x12, 0, 0, 0, 5, 0x31, 0x23, 0x10, 0, 0, 2, 1, 1, 3, 0x33, 0, 1};
-    Save(dir, Encode(rle));
+    files.push_back(Encode(rle));
     rle.headerSize = 64;
     rle.bpp = 24;
     rle.compression = 4;
     rle.palette.clear();
     rle.pixels = {2, 30, 20, 10, 0, 0, 0, 3, 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 1};
-    Save(dir, Encode(rle));
+    files.push_back(Encode(rle));
     BmpFile array;
     array.width = 3;
     array.height = 2;
     array.bitmapArray = true;
     array.headerSize = 12;
     array.pixels = PackRows(3, 2, 24, Values(3, 2, 24));
-    Save(dir, Encode(array));
+    files.push_back(Encode(array));
+    return files;
+}
+
+// The stream's parameters (see fuzz_stream.cpp): the first piece, its size in two bytes, the
+// pieces after it, their size or seed in two bytes, the end, and the bytes it cuts or passes.
+const unsigned char kCuts[][8] = {
+    {2, 0, 0, 2, 0, 0, 0, 0},     // the whole file at once
+    {1, 0, 0, 0, 6, 0, 0, 0},     // the page's first piece, then pieces of 7 bytes
+    {0, 30, 0, 1, 9, 0x5A, 0, 0}, // 30 bytes, then pieces of 0 to 512 bytes
+    {3, 100, 0, 3, 0, 0, 1, 3},   // 100 bytes, then single ones between empty pieces; 4 short
+    {2, 0, 0, 0, 0, 0, 2, 5},     // the whole file, 6 bytes past the size it is said to have
+    {3, 60, 0, 0, 12, 0, 3, 40},  // 60 bytes, then pieces of 13, dropped 40 bytes before the end
+    {3, 60, 0, 1, 4, 0, 4, 0},    // the same stream had begun the whole file
+    {4, 0, 0, 0, 0, 0, 0, 0},     // no first piece
+};
+
+void SaveCut(const std::string& dir, const unsigned char* cut, const Bytes& file) {
+    Bytes seed(cut, cut + 8);
+    seed.insert(seed.end(), file.begin(), file.end());
+    Save(dir, seed, ".bin");
+}
+
+void StreamSeeds(const std::string& dir, const std::vector<Bytes>& files) {
+    for (const Bytes& file : files)
+        for (const unsigned char* cut : kCuts)
+            SaveCut(dir, cut, file);
+    // Rows past the page's first piece.
+    BmpFile large;
+    large.width = 256;
+    large.height = 264;
+    large.bpp = 8;
+    for (int i = 0; i < 256; i++)
+        large.palette.push_back(uint32_t(i) * 0x010203u);
+    large.pixels = PackRows(256, 264, 8, Values(256, 264, 8));
+    const Bytes file = Encode(large);
+    const unsigned char pageCuts[][8] = {{1, 0, 0, 1, 12, 0x33, 0, 0},
+                                         {1, 0, 0, 0, 0xFF, 0x0F, 1, 7}};
+    for (const unsigned char* cut : pageCuts)
+        SaveCut(dir, cut, file);
 }
 
 void PipelineSeeds(const std::string& dir) {
@@ -93,12 +135,15 @@ void PipelineSeeds(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <reader folder> <pipeline folder>\n", argv[0]);
+    if (argc != 4) {
+        fprintf(stderr, "usage: %s <reader folder> <pipeline folder> <stream folder>\n", argv[0]);
         return 2;
     }
-    ReaderSeeds(argv[1]);
+    const std::vector<Bytes> files = ReaderFiles();
+    for (const Bytes& file : files)
+        Save(argv[1], file);
     PipelineSeeds(argv[2]);
+    StreamSeeds(argv[3], files);
     printf("%d seeds\n", written);
     return 0;
 }
