@@ -1,15 +1,18 @@
 // The rule lab's answer to a slider on a 4096 x 4096 picture, in Chromium: from a slider's value
 // set and its input event dispatched to the lab drawn for that rule (section#lab's data-share and
 // data-divisor, which the lab's view sets in the task that draws its canvas and listing), timed
-// in the page with performance.now(); then to the next animation frame, and to the end of that
-// frame's rendering, when the drawn canvas and listing go to the screen. Prints the median,
-// least and most of each with the CPU and the Chromium version, then the medians of where the
-// time goes, of every change and of those at divisor 64, the deepest tree: the page's request,
+// in the page with performance.now(); to the document laid out (a layout forced in that task,
+// so that the listing's layout counts); then to the next animation frame, and to the end of that
+// frame's rendering, when the drawn canvas and listing go to the screen. The next frame's start
+// is the display's (up to 16.7 ms later at 60 Hz).
+// First, the divisor goes to 64 and then the share's slider moves 39 times, each to a tree of
+// thousands of regions; then come the changes of both sliders (40 by default). Prints, with the
+// CPU and the Chromium version, the median, least and most of each time of the latter, the
+// medians of where the time goes, of all of them and of those at divisor 64: the page's request,
 // the worker's round trip (the messages, the program's tree, posting), reading the reply,
-// drawing, laying the document out (forced in the same task), and the next frame's rendering.
-// Last, a line "lab p95 MS": the 95th percentile, in milliseconds, of the changes at divisor 64
-// from the input event to the lab's canvas drawn and its listing laid out, the first included.
-// The next frame's start is the display's (up to 16.7 ms later at 60 Hz), so it is not counted.
+// drawing, laying out, and the next frame's rendering; then the share's slider at divisor 64,
+// and last a line "lab p95 MS": the 95th percentile, in milliseconds, of those 40 changes to
+// the document laid out, the first (the lab's first tree of thousands of regions) included.
 // Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
 // npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
 // Usage: node bench/lab.mjs [changes]   (40 by default)
@@ -31,6 +34,10 @@ const kSide = 4096;
 const kChanges = [['divisor', 64], ['share', 100], ['divisor', 32], ['share', 50],
     ['divisor', 64], ['share', 75], ['divisor', 1], ['share', 95], ['divisor', 16],
     ['share', 99]];
+// The slider on the deepest trees, before the changes above: the divisor to 64, the first change
+// the lab sees, then the share to values of every part of its range, each other than its last.
+const kDeepest = [['divisor', 64], ...Array.from({ length: 39 },
+    (_, i) => ['share', 50 + ((i + 1) * 37) % 51])];
 
 // Random numbers of a fixed seed (mulberry32), so that every run times the same picture.
 function random(seed) {
@@ -221,24 +228,30 @@ await inChromium(async (browser, server) => {
     await raw.waitForFunction(labDrawn, null, { timeout: kPatience, polling: 100 });
     // In view, as for a hand on the sliders: Chromium renders only what is on the screen.
     await page.evaluate(() => document.getElementById('lab').scrollIntoView());
+    // A hand moves a slider once the lab is on the screen and the page is still, as an eye takes
+    // it in: not while the page still draws what the scroll brought into view.
+    await page.evaluate(() => new Promise((resolve) => {
+        requestAnimationFrame(() => requestIdleCallback(resolve, { timeout: 2000 }));
+    }));
     await page.evaluate(instrumentPage);
     await pageWorker.evaluate(instrumentWorker);
     const rule = { share: 95, divisor: 8 };
+    const deepest = [];
     const times = [];
-    for (let i = 0; i < changes; i++) {
-        const [id, value] = kChanges[i % kChanges.length];
+    for (const [i, [id, value]] of [...kDeepest, ...Array.from({ length: changes },
+        (_, k) => kChanges[k % kChanges.length])].entries()) {
         rule[id] = value;
         const t = await page.evaluate(change,
             { id, value, rule: [rule.share, rule.divisor], patience: kPatience });
-        times.push({ ...t, ...rule });
+        (i < kDeepest.length ? deepest : times).push({ ...t, ...rule });
     }
-    const inWorker = await pageWorker.evaluate(() => self.labBench);
+    const inWorker = (await pageWorker.evaluate(() => self.labBench)).slice(kDeepest.length);
     if (page.errors.length > 0) throw new Error(`the page threw: ${page.errors.join('; ')}`);
     if (inWorker.length !== times.length) {
         throw new Error(`${times.length} changes made ${inWorker.length} requests of the worker`);
     }
     const timed = times.map((t, i) => [t, inWorker[i]]);
-    const deepest = timed.filter(([t]) => t.divisor === 64);
+    const atDivisor64 = timed.filter(([t]) => t.divisor === 64);
     const shown = ([t]) => t.shown - t.start;
     console.log(`lab: ${spread(timed.map(shown))} (${changes} changes, ${kSide} x ${kSide}, ` +
         `Chromium ${version}, ${cpuModel()}; ${cpus().length} CPUs, ` +
@@ -247,13 +260,13 @@ await inChromium(async (browser, server) => {
         `frame: ${spread(times.map((t) => t.frame - t.start))}; to ` +
         `the end of its rendering: ${spread(times.map((t) => t.painted - t.start))}`);
     console.log(`lab, where it goes (medians): ${where(timed)}`);
-    if (deepest.length > 0) {
-        console.log(`lab at divisor 64: ${spread(deepest.map(shown))} (${deepest.length} ` +
-            `changes); where it goes (medians): ${where(deepest)}`);
-        // The nearest rank: the least time that 95 % of the changes take no longer than.
-        const laidOut = deepest.map(([t]) => t.laidOut - t.start).sort((a, b) => a - b);
-        const p95 = laidOut[Math.ceil(0.95 * laidOut.length) - 1];
-        console.log(`lab p95 ${p95.toFixed(1)}`);
-    }
+    console.log(`lab at divisor 64: ${spread(atDivisor64.map(shown))} (${atDivisor64.length} ` +
+        `changes); where it goes (medians): ${where(atDivisor64)}`);
+    // The nearest rank: the least time that 95 % of the changes take no longer than.
+    const laidOut = deepest.map((t) => t.laidOut - t.start);
+    const p95 = [...laidOut].sort((a, b) => a - b)[Math.ceil(0.95 * laidOut.length) - 1];
+    console.log(`lab, the share's slider at divisor 64, laid out: ${spread(laidOut)}; the first ` +
+        `change ${ms(laidOut[0])} (${laidOut.length} changes)`);
+    console.log(`lab p95 ${p95.toFixed(1)}`);
     await page.close();
 });

@@ -170,8 +170,9 @@ val TreeId(const Rule& rule, int picture) {
     return id;
 }
 
-// Its regions and its leaves of each status, in the order the rule tries the classes.
-void SetTally(val& out, const nodoQuad* root) {
+// Its regions and its leaves of each status, in the order the rule tries the classes; how many
+// regions.
+int SetTally(val& out, const nodoQuad* root) {
     const TreeTally t = Tally(root);
     out.set("regions", t.regions);
     val leaves = val::object();
@@ -179,12 +180,14 @@ void SetTally(val& out, const nodoQuad* root) {
         leaves.set(StatusName(status), t.leaves[status]);
     leaves.set(StatusName(GRAY), t.leaves[GRAY]);
     out.set("leaves", leaves);
+    return t.regions;
 }
 
-// The regions of `root` in the listing's order, 7 numbers each: x1, y1, x2, y2, status, depth
-// and quadrants made.
-std::vector<int32_t> Nodes(const nodoQuad* root) {
+// The `regions` regions of `root` in the listing's order, 7 numbers each: x1, y1, x2, y2, status,
+// depth and quadrants made.
+std::vector<int32_t> Nodes(const nodoQuad* root, int regions) {
     std::vector<int32_t> nodes;
+    nodes.reserve(size_t(regions) * 7);
     auto walk = [&nodes](const nodoQuad* n, int depth, auto& self) -> void {
         if (n == nullptr) return;
         int made = 0;
@@ -497,9 +500,9 @@ val lab(val rule) {
         return reply;
     }
     val tree = TreeId(r, 0); // of the picture as it opened
-    SetTally(tree, t->root);
+    const int regions = SetTally(tree, t->root);
     tree.set("narrowest", r.Narrowest(Image->SizeX()));
-    const std::vector<int32_t> nodes = Nodes(t->root);
+    const std::vector<int32_t> nodes = Nodes(t->root, regions);
     tree.set("nodes", CopyOf(nodes.data(), nodes.size()));
     std::ostringstream listing;
     t->Imprime(listing);
@@ -529,24 +532,21 @@ void warmUp() {
         byte = static_cast<unsigned char>(noise >> 24);
     }
     if (!WriteBmp24(kWarmPicture, pixels.data(), kWarmSide, kWarmSide, 3)) return;
-    std::vector<unsigned char> window;
-    std::string why;
-    for (int round = 0; round < kWarmRounds && OpenPicture(kWarmPicture); round++) {
-        Image->KeepClasses();
-        front.lab.Gather(Image);
-        quadTree* t = front.lab.Make(Rule(), &why);
-        std::ostringstream listing;
-        t->Imprime(listing);
-        MergeLeaves(t->root);
-        quadTree tree(Image, NovaImagem);
-        tree.Caminha();
-        tree.Imprime();
-        tree.Desenha();
-        window.resize(size_t(WindowWidth()) * size_t(WindowHeight()) * 4);
-        DrawWindow(WindowWidth(), WindowHeight(), window.data());
-        front.lab.Close();
-        CloseApplication();
+    // The page's own requests, as it makes them for a picture: its lab, by the program's rule and
+    // by the finest divisor (on this picture, a tree of every region of six levels), a step's
+    // explanation, q and the window.
+    for (int round = 0; round < kWarmRounds && openFile(kWarmPicture)["ok"].as<bool>(); round++) {
+        labOpen();
+        for (int divisor : {Rule().divisor, kLabDivisorMost}) {
+            Rule rule;
+            rule.divisor = divisor;
+            lab(RuleOf(rule));
+        }
+        explainLine("lab", 1);
+        key(kKeySegment);
+        render(WindowWidth(), WindowHeight());
     }
+    front.lab.Close();
     CloseApplication();
     remove(kWarmPicture);
     TakePrinted();

@@ -276,6 +276,26 @@ test('stepping through the making of the tree, back and forth, by buttons and ke
         assert.equal(now.text, shown[k].text, `step ${k}'s words, reached by moves`);
     }
 
+    // A click on a line of the lab's listing: that line marked, its region explained last in the
+    // lab's chain, and the whole tree shown again.
+    const line = Math.min(5, nodes.length - 1);
+    const y = await page.evaluate((k) => {
+        const block = document.querySelector('#lab-listing .lines');
+        const lines = block.textContent.split('\n').length - 1;
+        return (k + 0.5) * block.getBoundingClientRect().height / lines;
+    }, line);
+    await page.click('#lab-listing .lines', { x: 5, y });
+    const [lx1, ly1, lx2, ly2] = nodes[line];
+    await waitInPage(page, ({ k, region, count }) => {
+        const here = document.querySelector('#lab-listing .here');
+        const rows = document.querySelectorAll('#lab-chain tbody tr');
+        return here?.dataset.line === String(k) && rows.length > 0 &&
+            rows[rows.length - 1].cells[1].textContent === region &&
+            document.getElementById('step').dataset.index === String(count);
+    }, { k: line, region: `(${lx1},${ly1})–(${lx2},${ly2})`, count: nodes.length },
+    () => document.querySelector('#lab-chain tbody')?.textContent ?? 'no chain',
+    `line ${line} of the lab's listing clicked`);
+
     // Play runs through to the end from the start, and says it is playing.
     await page.evaluate(() => {
         document.getElementById('step-speed').value = '30';

@@ -3,7 +3,7 @@
 // opened, the frames of the regions made so far, the region explained or made at the step
 // outlined, and, when asked, each leaf's class marked and the merge's segments outlined.
 import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
-import { leavesMade, onCanvas, regionAt } from '../lib/regions.js';
+import { boxAt, boxOf, leavesMade, regionAt, scaleOf } from '../lib/regions.js';
 import { say } from '../lib/say.js';
 import { regionsOf } from '../session/lab.js';
 import { reveal } from './listing.js';
@@ -12,8 +12,10 @@ const kFrameGrey = '#646464';            // the program's frames, (100, 100, 100
 const kOutline = '#ff00ff';              // the region explained, or made at the step shown
 const kSegmentEdge = [255, 128, 0, 255]; // the merge's segments' outlines
 const kLetterRoom = 12;                  // canvas pixels a side, for a class's letter
-const kBlockLines = 64;                  // lines of the lab's listing laid out together
+const kBlockLines = 64;                  // lines of the lab's listing laid out together (page.css)
 const kLineHeight = 1.2;                 // the listing's line height, in its font's size (page.css)
+const kWarmDepth = 6;                    // the levels of the tree the drawing warms up on
+const kWarmRounds = 3;
 
 // A canvas of the lab's copy of the picture, made once for each picture.
 function canvasOf(copy) {
@@ -92,19 +94,39 @@ export function labView({ session, page, catalog }) {
     function showListing(tree) {
         if (listed === tree) return;
         listed = tree;
-        here = null;
-        const lines = tree.listing.split(/(?<=\n)/).filter((line) => line !== '');
-        listing.textContent = '';
-        for (let from = 0; from < lines.length; from += kBlockLines) {
-            const block = document.createElement('span');
-            const count = Math.min(kBlockLines, lines.length - from);
-            block.className = 'lines';
-            block.dataset.from = from;
-            block.dataset.count = count;
-            block.style.containIntrinsicSize = `auto ${count * kLineHeight}em`;
-            block.textContent = lines.slice(from, from + count).join('');
-            listing.appendChild(block);
+        here = null; // its block takes the new lines as a whole
+        blocksOf(tree.listing, listing);
+    }
+
+    // The lines of `text` into `on`, in blocks of kBlockLines: the blocks there already take
+    // the new lines as their text, which the browser lays out again only where they show.
+    function blocksOf(text, on) {
+        let i = 0;
+        for (let from = 0; from < text.length; i++) {
+            let end = from;
+            let count = 0;
+            while (count < kBlockLines && end < text.length) {
+                end = text.indexOf('\n', end) + 1 || text.length;
+                count++;
+            }
+            let block = on.children[i];
+            if (!block) {
+                block = document.createElement('span');
+                block.className = 'lines';
+                on.appendChild(block);
+            }
+            // A whole block's size is the style sheet's; the last, shorter one says its own.
+            const size = count < kBlockLines ? `auto ${count * kLineHeight}em` : '';
+            if (block.style.containIntrinsicSize !== size) block.style.containIntrinsicSize = size;
+            const lines = text.slice(from, end);
+            if (block.firstChild?.nodeType === Node.TEXT_NODE && block.childNodes.length === 1) {
+                block.firstChild.data = lines;
+            } else {
+                block.textContent = lines;
+            }
+            from = end;
         }
+        while (on.children.length > i) on.lastChild.remove();
     }
 
     // The block of lines that holds line `line`, its text split so that the line is a span of
@@ -121,7 +143,7 @@ export function labView({ session, page, catalog }) {
         const block = line >= 0 ? listing.children[Math.floor(line / kBlockLines)] : null;
         if (!block) return;
         const lines = block.textContent.split(/(?<=\n)/);
-        const at = line - Number(block.dataset.from);
+        const at = line % kBlockLines;
         here = document.createElement('span');
         here.className = 'here';
         here.dataset.line = line;
@@ -151,8 +173,9 @@ export function labView({ session, page, catalog }) {
         return g.createPattern(patterns.get(status), 'repeat');
     }
 
-    // Each leaf's class, as its pattern over it and, where there is room, its letter.
-    function markClasses(g, leaves, place, names) {
+    // Each leaf among the first `count` regions made, its class as its pattern over it and,
+    // where there is room, its letter.
+    function markClasses(g, nodes, count, scale, names) {
         g.save();
         g.font = `bold ${kLetterRoom - 2}px sans-serif`;
         g.textAlign = 'center';
@@ -160,9 +183,10 @@ export function labView({ session, page, catalog }) {
         g.lineWidth = 3;
         g.strokeStyle = '#000';
         g.fillStyle = '#fff';
-        for (const { region } of leaves) {
-            const status = names[region.status];
-            const { left, top, right, bottom } = place(region);
+        const box = [];
+        for (const k of leavesMade(nodes, count)) {
+            const status = names[regionAt(nodes, k).status];
+            const [left, top, right, bottom] = boxAt(nodes, k, scale, box);
             const w = right - left;
             const h = bottom - top;
             const pattern = patternOf(g, status);
@@ -182,13 +206,13 @@ export function labView({ session, page, catalog }) {
 
     // Each segment outlined as one shape: the canvas's pixels on a segment's edge, where a
     // neighbour is outside it.
-    function outlineSegments(g, tree, place) {
-        const { width: w, height: h } = canvas;
+    function outlineSegments(g, on, nodes, of, scale) {
+        const { width: w, height: h } = on;
         const label = new Int32Array(w * h).fill(-1);
-        const of = tree.segments.of;
+        const box = [];
         for (let k = 0; k < of.length; k++) {
             if (of[k] < 0) continue;
-            const { left, top, right, bottom } = place(regionAt(tree, k));
+            const [left, top, right, bottom] = boxAt(nodes, k, scale, box);
             for (let row = top; row < bottom; row++) label.fill(of[k], row * w + left, row * w + right);
         }
         const image = g.getImageData(0, 0, w, h);
@@ -210,33 +234,45 @@ export function labView({ session, page, catalog }) {
     // The canvas at the step shown: what it shows is a function of the step alone.
     function drawCanvas(state) {
         const { lab, labTree: tree, stepIndex, stepping, labExplained } = state;
-        const names = state.program.statuses;
-        const g = canvas.getContext('2d');
+        const explained = labExplained?.[labExplained.length - 1];
+        const outlined = explained ? [explained.x1, explained.y1, explained.x2, explained.y2]
+            : stepping && stepIndex > 0 ? stepIndex - 1 : null;
+        drawTree(canvas.getContext('2d'), copy.canvas, lab, tree.nodes, stepIndex, {
+            marks: state.marks ? state.program.statuses : null,
+            segments: state.merge && stepIndex === regionsOf(tree) ? tree.segments.of : null,
+            outlined,
+        });
+    }
+
+    // The picture, the frames of the first `count` regions of `nodes`, and what `show` asks
+    // for: each leaf's class marked (`marks`, the statuses' names), the segments outlined
+    // (`segments`, each region's), and one region outlined (`outlined`, its index or its
+    // rectangle).
+    function drawTree(g, picture, size, nodes, count, show) {
+        const on = g.canvas;
         g.imageSmoothingEnabled = false;
-        g.drawImage(copy.canvas, 0, 0, canvas.width, canvas.height);
-        const place = (region) => onCanvas(region, lab, canvas);
-        const frame = (region, inset) => {
-            const { left, top, right, bottom } = place(region);
+        g.drawImage(picture, 0, 0, on.width, on.height);
+        const scale = scaleOf(size, on);
+        const box = [];
+        const frame = ([left, top, right, bottom], inset) => {
             g.rect(left + inset, top + inset, Math.max(0, right - left - 2 * inset),
                 Math.max(0, bottom - top - 2 * inset));
         };
-        if (state.marks) markClasses(g, leavesMade(tree, stepIndex), place, names);
+        if (show.marks) markClasses(g, nodes, count, scale, show.marks);
         g.strokeStyle = kFrameGrey;
         g.lineWidth = 1;
         g.beginPath();
-        for (let k = 0; k < stepIndex; k++) frame(regionAt(tree, k), 0.5);
+        for (let k = 0; k < count; k++) frame(boxAt(nodes, k, scale, box), 0.5);
         g.stroke();
-        // The merge is of the whole tree: shown once every region is made.
-        if (state.merge && stepIndex === regionsOf(tree)) outlineSegments(g, tree, place);
-        const outlined = labExplained ? labExplained[labExplained.length - 1]
-            : stepping && stepIndex > 0 ? regionAt(tree, stepIndex - 1) : null;
-        if (outlined) {
-            g.strokeStyle = kOutline;
-            g.lineWidth = 2;
-            g.beginPath();
-            frame(outlined, 1);
-            g.stroke();
-        }
+        if (show.segments) outlineSegments(g, on, nodes, show.segments, scale);
+        const { outlined } = show;
+        if (outlined === null) return;
+        g.strokeStyle = kOutline;
+        g.lineWidth = 2;
+        g.beginPath();
+        frame(Array.isArray(outlined) ? boxOf(...outlined, scale, box)
+            : boxAt(nodes, outlined, scale, box), 1);
+        g.stroke();
     }
 
     // The picture counted: its copy drawn at a whole number of canvas pixels a pixel where it is
@@ -265,8 +301,42 @@ export function labView({ session, page, catalog }) {
         for (const span of code.querySelectorAll('.narrowest')) span.textContent = labTree.narrowest;
     }
 
+    // The engine runs a function first as it reads it and optimises it once it has run a while.
+    // So that the first tree of thousands of regions a slider asks for is drawn as fast as the
+    // next, the drawing runs a few times when the lab is first shown, off the page, on a tree of
+    // every region of six levels, its classes marked and its segments outlined.
+    function warmUp(statuses) {
+        const side = 512;
+        const nodes = [];
+        const split = (x1, y1, x2, y2, depth) => {
+            const leaf = depth === kWarmDepth;
+            nodes.push(x1, y1, x2, y2, leaf ? depth % 5 : 3, depth, leaf ? 0 : 4);
+            if (leaf) return;
+            const xm = (x1 + x2) / 2;
+            const ym = (y1 + y2) / 2;
+            for (const [a, b, c, d] of [[x1, y1, xm, ym], [xm, y1, x2, ym], [x1, ym, xm, y2],
+                [xm, ym, x2, y2]]) split(a, b, c, d, depth + 1);
+        };
+        split(0, 0, side, side, 0);
+        const count = nodes.length / 7;
+        const all = Int32Array.from(nodes);
+        const segments = Int32Array.from({ length: count }, (_, k) => k % 9 - 1);
+        const g = Object.assign(document.createElement('canvas'), { width: side, height: side })
+            .getContext('2d');
+        const size = { width: side, height: side };
+        for (let round = 0; round < kWarmRounds; round++) {
+            drawTree(g, g.canvas, size, all, count, { marks: null, segments: null, outlined: 0 });
+            drawTree(g, g.canvas, size, all, count, { marks: statuses, segments, outlined: [0, 0,
+                side, side] });
+            blocksOf('-\n'.repeat(count), document.createElement('pre'));
+        }
+    }
+
     session.watch((patch, state) => {
-        if ('program' in patch && state.program) makeControls(state.program);
+        if ('program' in patch && state.program) {
+            makeControls(state.program);
+            setTimeout(() => warmUp(state.program.statuses), 0);
+        }
         if ('lab' in patch) {
             section.hidden = state.lab === null;
             if (state.lab) showPicture(state.lab, state.program.labSide);
@@ -318,9 +388,10 @@ export function labView({ session, page, catalog }) {
         const block = event.target.closest('.lines');
         if (!block) return;
         const bounds = block.getBoundingClientRect();
-        const count = Number(block.dataset.count);
+        const count = block.textContent.split('\n').length - 1;
         const at = Math.floor((event.clientY - bounds.top) * count / bounds.height);
         if (at < 0 || at >= count) return;
-        page.explaining.line('lab', Number(block.dataset.from) + at);
+        const first = [...listing.children].indexOf(block) * kBlockLines;
+        page.explaining.line('lab', first + at);
     });
 }

@@ -21,7 +21,7 @@ export function stepperView({ session, page, catalog }) {
         const count = regionsOf(tree);
         if (!stepping) return catalog.wholeTree({ count });
         if (index === 0) return catalog.stepZero({ count });
-        const region = regionAt(tree, index - 1);
+        const region = regionAt(tree.nodes, index - 1);
         const { depth } = region;
         const leaf = stepLeaf?.index === index ? stepLeaf.regions[stepLeaf.regions.length - 1]
             : null;
@@ -56,7 +56,7 @@ export function stepperView({ session, page, catalog }) {
         if (!('labTree' in patch || 'stepping' in patch || 'stepIndex' in patch ||
             'stepLeaf' in patch)) return;
         const k = state.stepIndex;
-        const region = k > 0 ? regionAt(state.labTree, k - 1) : null;
+        const region = k > 0 ? regionAt(state.labTree.nodes, k - 1) : null;
         text.dataset.index = k;
         text.dataset.region = region ? [region.x1, region.y1, region.x2, region.y2].join(' ') : '';
         text.dataset.status = region ? state.program.statuses[region.status] : '';
