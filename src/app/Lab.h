@@ -13,7 +13,7 @@
 // One parameter of the rule, as the lab offers it: whole numbers from `least` to `most` by
 // `step`, and where it lives in the rule, whose value in the program's rule is its default.
 struct RuleParameter {
-    const char* name; // the page's name for it, and its control's
+    const char* name; // the page's name for it, and its control's id: no other element's
     int least, most, step;
     int Rule::*field;
 };

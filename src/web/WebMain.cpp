@@ -2,8 +2,11 @@
 // gives typed values (numbers, strings, objects, typed arrays), never text to be parsed. It
 // opens a picture (any format the demo shows, whole or as its bytes arrive), runs a key's
 // command, draws the window at a size, tells the page the window's layout and the program's keys
-// and rule, explains the trees, and runs the rule lab. Each function is named as the request of
-// web/program/requests.js that it answers. The front end's own state is one struct, `front`.
+// and rule, explains the trees, and runs the rule lab. A function named as a request of
+// web/program/requests.js answers it; the picture's open is the worker's own, through openFile or
+// the stream's functions, and warmUp runs once, when the worker starts. A request the program
+// cannot answer gets {failure: why}, or null where the memory for its answer is not there. The
+// front end's own state is one struct, `front`.
 #include "BmpCopy.h"
 #include "BmpReader.h"
 #include "Commands.h"
@@ -99,6 +102,20 @@ struct PrintedKept {
     PrintedKept() { std::cout.rdbuf(&front.printed); }
 } printedKept;
 
+// A request the program cannot answer, and why.
+val Failure(const std::string& why) {
+    val failure = val::object();
+    failure.set("failure", why);
+    return failure;
+}
+
+// Gives back the picture, the canvas, the last tree and the lab's counts and tree, which refer
+// to the picture: before another picture opens.
+void ClosePicture() {
+    front.lab.Close();
+    CloseApplication();
+}
+
 // What standard output has had since the last call.
 std::string TakePrinted() {
     std::string text = front.printed.str();
@@ -109,6 +126,8 @@ std::string TakePrinted() {
 // A typed array of `T` holding a copy of `n` values: a view of the program's memory would change
 // as the memory grows.
 template <class T> val CopyOf(const T* values, size_t n) {
+    static_assert(std::is_same<T, int32_t>::value || std::is_same<T, unsigned char>::value,
+                  "a typed array of int32_t or of bytes");
     return val::global(std::is_same<T, int32_t>::value ? "Int32Array" : "Uint8Array")
         .new_(emscripten::typed_memory_view(n, values));
 }
@@ -131,14 +150,13 @@ val Box(int x, int y, int w, int h) {
 
 // Where the program draws what, for a picture just opened: the window's size as the program asks
 // for it, the picture's and the canvas's places and sizes in window pixels (row 0 at the
-// bottom), the down arrow's window and the diagram's square.
+// bottom), and the diagram's square.
 val Layout() {
     val layout = val::object();
     layout.set("window", Pair(WindowWidth(), WindowHeight()));
     layout.set("picture", Box(Image->posX, Image->posY, Image->SizeX(), Image->SizeY()));
     layout.set("canvas",
                Box(NovaImagem->posX, NovaImagem->posY, NovaImagem->SizeX(), NovaImagem->SizeY()));
-    layout.set("smallWindow", Pair(kSmallWindowWidth, kSmallWindowHeight));
     layout.set("square", kSquare);
     return layout;
 }
@@ -229,8 +247,6 @@ val Regions(const std::vector<RegionExplained>& chain) {
         region.set("y2", n->y2);
         region.set("depth", r.depth);
         region.set("line", r.line);
-        region.set("status", StatusName(n->status));
-        region.set("area", double(r.area));
         val shares = val::array();
         for (int k = 0; k < 5; k++)
             shares.set(k, r.shareTenths[k]);
@@ -279,9 +295,10 @@ void SampleLabPicture() {
 
 // ---- The requests ----
 
-// What the page needs to know of the program before any picture: its character keys, the
-// rule's parameters the lab offers with their ranges and the program's values, the statuses'
-// names by value, and the largest picture it reads here.
+// What the page needs to know of the program before any picture: its character keys, the down
+// arrow's window, the rule's parameters the lab offers with their ranges and the program's
+// values, the statuses' names by value, the largest picture it reads here, and the side of the
+// lab's copy of a picture.
 val describe() {
     val keys = val::array();
     for (size_t i = 0; i < sizeof kPageKeys / sizeof kPageKeys[0]; i++) {
@@ -307,6 +324,7 @@ val describe() {
         statuses.set(status, StatusName(status));
     val d = val::object();
     d.set("keys", keys);
+    d.set("smallWindow", Pair(kSmallWindowWidth, kSmallWindowHeight));
     d.set("parameters", parameters);
     d.set("statuses", statuses);
     d.set("largestFile", double(kLargestFile));
@@ -318,8 +336,7 @@ val describe() {
 // Opens the picture at `path` in the page's file system, a picture of any format the demo
 // shows: {ok, reason (the demo's), layout}.
 val openFile(std::string path) {
-    CloseApplication();
-    front.lab.Close();
+    ClosePicture();
     Prepared p;
     if (!PreparePicture(path.c_str(), &p)) {
         const std::string prefix = "demo: ";
@@ -330,7 +347,7 @@ val openFile(std::string path) {
     const bool opened = OpenPicture(p.bmp.c_str());
     RemoveCopy(p);
     if (!opened) {
-        CloseApplication();
+        ClosePicture();
         front.reason = path + ": " + DescribeBmpRefusal(kBmpNoMemory);
     }
     return Opened(opened);
@@ -364,8 +381,7 @@ void streamDrop() {
 // says what it is. The picture shown before is given up either way, as openFile gives it up, so
 // that its memory is there for this one.
 bool streamBegin(std::string path, int n, double size) {
-    CloseApplication();
-    front.lab.Close();
+    ClosePicture();
     delete front.stream;
     front.stream = nullptr;
     if (!IsBmpName(path.c_str())) return false; // the name openFile refuses, saying so
@@ -401,7 +417,7 @@ val streamEnd() {
         picture->pixels = rec;
         if (UsePicture(picture)) return Opened(true);
     }
-    CloseApplication();
+    ClosePicture();
     front.reason = front.streamName + ": " + DescribeBmpRefusal(kBmpNoMemory);
     return Opened(false);
 }
@@ -409,8 +425,8 @@ val streamEnd() {
 // A character key: {effect: "nothing", "redisplay" or "quit", listing: what it printed, tree:
 // the tree it made, or null}.
 val key(int code) {
-    const bool segments = code == kKeySegment && Image != nullptr;
     const KeyEffect effect = RunKey(static_cast<unsigned char>(code));
+    const bool segments = code == kKeySegment && effect == kKeyRedisplay && QT != nullptr;
     val reply = val::object();
     reply.set("effect", std::string(effect == kKeyRedisplay ? "redisplay"
                                     : effect == kKeyQuit    ? "quit"
@@ -420,10 +436,12 @@ val key(int code) {
     return reply;
 }
 
-// The window at `width` x `height`: {width, height, pixels}, RGBA, top row first; null for a
-// size no canvas holds, or when the memory for it cannot be had.
+// The window at `width` x `height`: {width, height, pixels}, RGBA, top row first; a failure for
+// a size no canvas holds, null when the memory for it cannot be had.
 val render(int width, int height) {
-    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxWindowPixels) return val::null();
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxWindowPixels)
+        return Failure("a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels cannot be drawn");
     const size_t size = size_t(width) * size_t(height) * 4;
     if (size != front.rgbaSize) {
         free(front.rgba);
@@ -451,19 +469,22 @@ val explainLine(std::string tree, int line) {
     return Regions(RegionsOfLine(TreeNamed(tree), line));
 }
 
-// Every region of the program's tree or the lab's: {text}, as CSV.
+// Every region of the program's tree or the lab's: {text, rule}, as CSV, and the rule of the
+// tree it is of.
 val csv(std::string tree) {
+    quadTree* t = TreeNamed(tree);
     val reply = val::object();
-    reply.set("text", RegionsCsv(TreeNamed(tree)));
+    reply.set("text", RegionsCsv(t));
+    reply.set("rule", t != nullptr ? RuleOf(t->rule) : val::null());
     return reply;
 }
 
 // Makes the open picture's classes, gathers its counts for the rule lab, and samples its picture:
-// {width, height, copy: {width, height, pixels}}, the copy RGBA top row first; null when no
-// picture is open. Asked before any key, so that the lab sees the picture without the program's
+// {width, height, copy: {width, height, pixels}}, the copy RGBA top row first; a failure when
+// no picture is open. Asked before any key, so that the lab sees the picture without the program's
 // frames.
 val labOpen() {
-    if (Image == nullptr) return val::null();
+    if (Image == nullptr) return Failure("no picture is open");
     // From now on the picture keeps its pixels' classes, which its trees count, a byte a pixel:
     // the engine's SIMD shuffles three-byte pixels apart more slowly than the CPU's own. Made
     // here, once its window is drawn, so that the window does not wait for them. Without the
@@ -485,12 +506,15 @@ val labOpen() {
 
 // The lab's tree by `rule` ({share, divisor}, the parameters by name) beside the program's last
 // tree: {tree: {rule, picture, regions, leaves, narrowest, nodes, listing, segments}, program:
-// {rule, picture, regions, leaves} or null}; or {refused: why}.
+// {regions, leaves} or null}; or {refused: why}.
 val lab(val rule) {
     Rule r;
     for (const RuleParameter& p : kRuleParameters) {
+        // What is not a whole number within the parameter's range is refused as its least less
+        // one, before it is made an int: a value past an int's range cannot be made one.
         const val v = rule[p.name];
-        r.*p.field = v.isNumber() ? v.as<int>() : p.least - 1; // a value that is not, refused
+        const double d = v.isNumber() ? v.as<double>() : double(p.least) - 1;
+        r.*p.field = d >= p.least && d <= p.most && d == double(int(d)) ? int(d) : p.least - 1;
     }
     std::string why;
     quadTree* t = front.lab.Make(r, &why);
@@ -501,7 +525,7 @@ val lab(val rule) {
     }
     val tree = TreeId(r, 0); // of the picture as it opened
     const int regions = SetTally(tree, t->root);
-    tree.set("narrowest", r.Narrowest(Image->SizeX()));
+    tree.set("narrowest", r.Narrowest(front.lab.picture->SizeX()));
     const std::vector<int32_t> nodes = Nodes(t->root, regions);
     tree.set("nodes", CopyOf(nodes.data(), nodes.size()));
     std::ostringstream listing;
@@ -517,7 +541,7 @@ val lab(val rule) {
     reply.set("tree", tree);
     val program = val::null();
     if (QT != nullptr) {
-        program = TreeId(QT->rule, front.trees - 1);
+        program = val::object();
         SetTally(program, QT->root);
     }
     reply.set("program", program);
@@ -546,8 +570,7 @@ void warmUp() {
         key(kKeySegment);
         render(WindowWidth(), WindowHeight());
     }
-    front.lab.Close();
-    CloseApplication();
+    ClosePicture();
     remove(kWarmPicture);
     TakePrinted();
 }

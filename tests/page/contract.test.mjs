@@ -44,17 +44,17 @@ test('replies are matched by id, in any order', async () => {
     const [first, second] = worker().sent;
     assert.deepEqual(first, { width: 2, height: 1, id: first.id, type: 'render' });
     assert.notEqual(first.id, second.id);
-    worker().say({ id: second.id, type: 'csv', ok: true, value: { text: 'a,b\n' } });
+    worker().say({ id: second.id, type: 'csv', ok: true, value: { text: 'a,b\n', rule: {} } });
     worker().say({ id: first.id, type: 'render', ok: true,
         value: { width: 2, height: 1, pixels: new Uint8Array(8) } });
-    assert.deepEqual(await csv, { text: 'a,b\n' });
+    assert.deepEqual(await csv, { text: 'a,b\n', rule: {} });
     assert.equal((await render).width, 2);
 });
 
 test('what does not fit is a failure said once, and nothing waits for ever', async () => {
     const cases = [
         ['a reply of another request\'s type', (w, [a]) => ({ id: a.id, type: 'csv', ok: true,
-            value: { text: '' } }), 'message', /fits no request waiting/],
+            value: { text: '', rule: {} } }), 'message', /fits no request waiting/],
         ['a reply to no request', () => ({ id: 999, type: 'render', ok: true, value: {} }),
             'message', /fits no request waiting/],
         ['a value of another shape', (w, [a]) => ({ id: a.id, type: 'render', ok: true,
@@ -77,15 +77,18 @@ test('what does not fit is a failure said once, and nothing waits for ever', asy
         assert.match(failures[0].text, text, what);
         assert.equal(worker().terminated, true, `${what}: the program ended`);
         // Replies that come after are of a program that has ended: nothing more is said.
-        worker().say({ id: 1, type: 'csv', ok: true, value: { text: '' } });
+        const ended = worker();
+        ended.say({ id: 1, type: 'csv', ok: true, value: { text: '', rule: {} } });
         assert.equal(await client.ask('csv', { tree: 'program' }), null, `${what}: later`);
         assert.equal(failures.length, 1, `${what}: said once, whatever follows`);
-        // A new program answers again.
+        // A new program answers again, and what the ended one still says is not heard.
         client.start();
         const again = client.ask('csv', { tree: 'lab' });
         const [ask] = worker().sent;
-        worker().say({ id: ask.id, type: 'csv', ok: true, value: { text: 'x' } });
-        assert.deepEqual(await again, { text: 'x' }, `${what}: a new program`);
+        ended.say({ id: ask.id, type: 'render', ok: true, value: {} });
+        worker().say({ id: ask.id, type: 'csv', ok: true, value: { text: 'x', rule: {} } });
+        assert.deepEqual(await again, { text: 'x', rule: {} }, `${what}: a new program`);
+        assert.equal(failures.length, 1, `${what}: the ended program is not heard`);
     }
 });
 

@@ -48,19 +48,26 @@ export function createClient({ makeWorker, failed, stderr = () => {} }) {
     }
 
     return {
-        // Starts the program, anew where one ran before.
+        // Starts the program, anew where one ran before: what waited for the old one gets null.
+        // Whatever an old worker still says is not heard.
         start() {
             if (worker !== null && !down) worker.terminate();
+            for (const { resolve } of pending.values()) resolve(null);
             pending = new Map();
             down = false;
-            worker = makeWorker();
-            worker.onmessage = (event) => receive(event.data);
+            const started = makeWorker();
+            worker = started;
+            const heard = (listen) => (event) => {
+                if (worker === started) listen(event);
+            };
+            started.onmessage = heard((event) => receive(event.data));
             // The worker's script cannot be loaded, or throws outside a request.
-            worker.onerror = (event) => {
+            started.onerror = heard((event) => {
                 event.preventDefault?.();
                 fail({ request: 'start', text: event.message || 'its script could not be loaded' });
-            };
-            worker.onmessageerror = () => fail({ request: 'message', text: 'a reply was unreadable' });
+            });
+            started.onmessageerror = heard(() => fail({ request: 'message',
+                text: 'a reply was unreadable' }));
         },
 
         // Whether the program has failed, or has not been started.

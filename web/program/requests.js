@@ -1,6 +1,7 @@
 // The contract between the page and the program: every request the page makes, listed once.
 // The worker (program/worker.js) answers a request by calling the program's entry point of the
-// same name (src/web/WebMain.cpp) with the request's values in the order `takes` names them; the
+// same name (src/web/WebMain.cpp) with the request's values in the order `takes` names them,
+// but `open`, which it answers itself through the program's file and stream functions; the
 // page's client (program/client.js) sends it and checks that its reply `fits`. Each request
 // carries an id, and its reply the same id.
 //
@@ -15,7 +16,8 @@ export const kRequests = Object.freeze({
     // The program's keys, its rule's parameters, its statuses and its limits: asked once.
     describe: {
         takes: [],
-        fits: has('keys', 'parameters', 'statuses', 'largestFile', 'pixelsLog2', 'labSide'),
+        fits: has('keys', 'smallWindow', 'parameters', 'statuses', 'largestFile', 'pixelsLog2',
+            'labSide'),
     },
     // A picture: its bytes whole (`bytes`), or a chosen file of `size` bytes whose first bytes
     // (`head`) come with the request and the rest as pieces of stream `stream`.
@@ -27,14 +29,18 @@ export const kRequests = Object.freeze({
     // The regions of the program's tree or the lab's (`tree`) at a point, or down to a line.
     explain: { takes: ['tree', 'x', 'y'], fits: has('regions') },
     explainLine: { takes: ['tree', 'line'], fits: has('regions') },
-    // Every region of a tree, as CSV.
-    csv: { takes: ['tree'], fits: has('text') },
+    // Every region of a tree, as CSV, and the tree's rule.
+    csv: { takes: ['tree'], fits: has('text', 'rule') },
     // The picture counted for the lab as it opened, and its copy for the lab's canvas.
     labOpen: { takes: [], fits: has('width', 'height', 'copy') },
     // The lab's tree by a rule (its parameters by name) and the program's beside it, or why the
-    // rule is refused.
+    // rule is refused. The tree's regions are kRegionFields numbers each, in `nodes`.
     lab: { takes: ['rule'], fits: (v) => has('refused')(v) || has('tree', 'program')(v) },
 });
+
+// The numbers of a region of the lab's tree, in its `nodes`: x1, y1, x2, y2, its status's value,
+// its depth and how many of its quadrants are made.
+export const kRegionFields = 7;
 
 // The worker's messages that are not replies: the program's standard error, a line at a time,
 // and a program that could not start, with why.

@@ -23,6 +23,8 @@ function failureOf(error) {
         memory: outOfMemory(error) };
 }
 
+// The program, ready; or null when it could not start, or be made ready (the memory to grow
+// into, say), which the page is told once.
 const program = QuadtreeModule({
     printErr: (line) => postMessage({ type: kStderr, line }),
 }).then((m) => {
@@ -34,7 +36,7 @@ const program = QuadtreeModule({
     // by the time a student's picture opens.
     m.warmUp();
     return m;
-}, (error) => {
+}).catch((error) => {
     postMessage({ type: kNotStarted, text: failureOf(error).text });
     return null;
 });
@@ -162,8 +164,10 @@ onmessage = (event) => {
             if (!row) throw new Error(`no request is named ${type}`);
             const answer = kAnswers[type] ?? ((p, r) => p[type](...row.takes.map((k) => r[k])));
             const value = await answer(m, request);
-            // The program answers null where it could not have the memory for its answer.
+            // The program answers null where the memory for its answer is not there, and
+            // {failure} where it cannot answer, saying why.
             if (value === null) throw new Error('out of memory for the answer');
+            if (value.failure !== undefined) throw new Error(value.failure);
             postMessage({ id, type, ok: true, value }, transferables(value));
         } catch (error) {
             postMessage({ id, type, ok: false, failure: failureOf(error) });
