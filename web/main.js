@@ -6,7 +6,7 @@
 // program's build, gives the session what it needs of the browser, and opens the first picture.
 // Bundled, with everything it imports, into build-web/page.js.
 import { say } from './lib/say.js';
-import { createPage } from './session/page.js';
+import { createPage } from './session/index.js';
 import { explanationView } from './views/explanation.js';
 import { filesView } from './views/files.js';
 import { keysView } from './views/keys.js';
@@ -42,14 +42,15 @@ function workerSource() {
 let csvAddress = null; // the last CSV's blob address, given back when the next is made
 
 const platform = {
-    fetch: (address) => fetch(new URL(address, location.href)),
-    isFullScreen: () => document.fullscreenElement !== null,
+    fetch: (address, signal) => fetch(new URL(address, location.href), { signal }),
+    // A browser without the Fullscreen API (Safari on an iPhone) has no fullscreenElement at all.
+    isFullScreen: () => Boolean(document.fullscreenElement),
     screenSize: () => [screen.width, screen.height],
     async enterFullScreen() {
         if (!windowBox.requestFullscreen) throw new Error(catalog.fullScreenMissing());
         await windowBox.requestFullscreen();
     },
-    exitFullScreen: () => document.exitFullscreen(),
+    exitFullScreen: () => document.exitFullscreen?.(),
     setTimeout: (f, ms) => setTimeout(f, ms),
     clearTimeout: (timer) => clearTimeout(timer),
     log: (line) => console.log(line),
@@ -73,6 +74,8 @@ for (const view of [statusView, windowView, keysView, listingView, explanationVi
     stepperView, filesView]) {
     view({ session, page, catalog });
 }
+// Each view draws the state as it starts, all of it, not what the document held.
+session.change({ ...session.state });
 
 // The first picture: ?picture=ADDRESS, or the sample (carried inside quadtree.html).
 if (typeof WebAssembly !== 'object') {

@@ -4,7 +4,7 @@
 // test can hold the replies to a kind of request and let them go later, to make requests overlap
 // as a slow picture makes them, and can record what the page sent.
 import { File } from 'node:buffer';
-import { createPage } from '../../web/session/page.js';
+import { createPage } from '../../web/session/index.js';
 
 // A tree of `regions` regions, each [x1, y1, x2, y2, status, depth, made], as the program's lab
 // describes it: the root and, when mixed, its four quadrants.
@@ -28,6 +28,7 @@ export function treeOf(rule, picture, width, height, mixed) {
 export const kDescription = {
     keys: [{ name: 'q', code: 113, command: 'segment' }, { name: '2', code: 50,
         command: 'blackAndWhite' }, { name: 'Escape', code: 27, command: 'end' }],
+    smallWindow: [700, 500],
     parameters: [{ name: 'share', least: 50, most: 100, step: 1, value: 95 },
         { name: 'divisor', least: 1, most: 64, step: 1, value: 8 }],
     statuses: ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE'],
@@ -48,11 +49,17 @@ export class FakeProgram {
         this.open = null;        // the picture open
         this.trees = 0;
         this.pieces = new Map(); // stream -> {name, bytes, ended, error, waiting}
+        this.unanswered = 0;     // requests not yet answered, held ones among them
         this.onmessage = null;
     }
 
     hold(type) {
         this.holding.add(type);
+    }
+
+    // The next request of `type` fails, as a program out of memory does.
+    fail(type) {
+        this.failing = type;
     }
 
     // Lets the held replies to `type` go, in order, and holds no more of them.
@@ -63,7 +70,14 @@ export class FakeProgram {
     }
 
     reply(message) {
+        this.unanswered--;
         Promise.resolve().then(() => this.onmessage?.({ data: message }));
+    }
+
+    // Replies held, not yet let go, and opens waiting for pieces of a file still being read.
+    get holds() {
+        const waiting = [...this.pieces.values()].filter((p) => p.waiting && !p.ended).length;
+        return [...this.held.values()].reduce((n, replies) => n + replies.length, waiting);
     }
 
     postMessage(message) {
@@ -74,7 +88,13 @@ export class FakeProgram {
             stream.waiting?.();
             return;
         }
+        this.unanswered++;
         this.queue = this.queue.then(async () => {
+            if (this.failing === message.type) {
+                this.failing = null;
+                return this.reply({ id: message.id, type: message.type, ok: false,
+                    failure: { text: 'Cannot enlarge memory', memory: true } });
+            }
             const value = await this.answer(message);
             if (this.holding.has(message.type)) {
                 await new Promise((go) => {
@@ -99,6 +119,7 @@ export class FakeProgram {
     async rest(id) {
         const stream = this.streamOf(id);
         while (!stream.ended) await new Promise((go) => { stream.waiting = go; });
+        stream.waiting = null;
         return stream.error;
     }
 
@@ -124,7 +145,7 @@ export class FakeProgram {
             const { width, height } = picture;
             return { ok: true, reason: '', layout: { window: [1000, height + 430],
                 picture: [0, 0, width, height], canvas: [0, height + 10, 1000, 400],
-                smallWindow: [700, 500], square: 10 } };
+                square: 10 } };
         }
         case 'render':
             return { width: request.width, height: request.height,
@@ -150,17 +171,18 @@ export class FakeProgram {
             }
             const tree = treeOf(rule, 0, this.open.width, this.open.height,
                 this.open.width % 2 === 1 || rule.share > 95);
-            return { tree, program: this.trees > 0 ? { rule: { share: 95, divisor: 8 },
-                picture: this.trees - 1, regions: 1, leaves: tree.leaves } : null };
+            this.labRule = rule;
+            return { tree, program: this.trees > 0 ? { regions: 1, leaves: tree.leaves } : null };
         }
         case 'explain':
         case 'explainLine':
             return { regions: [{ x1: 0, y1: 0, x2: 2, y2: 2, depth: 0, line: request.line ?? 0,
-                status: 'GRAY', area: 4, shareTenths: [0, 0, 0, 0, 1000], square: [480, 0],
+                shareTenths: [0, 0, 0, 0, 1000], square: [480, 0],
                 decision: 'no class reaches 95 %: split into four', decided: 'split',
                 narrowest: 1, quadrantWidth: 1 }] };
         case 'csv':
-            return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n' };
+            return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n',
+                rule: request.tree === 'lab' ? this.labRule : { share: 95, divisor: 8 } };
         default:
             throw new Error(`the tests' program has no ${request.type}`);
         }
@@ -213,6 +235,7 @@ export function pageOn(pictures, { fetch = null } = {}) {
         copy: () => Promise.resolve(),
         download: (file) => made.downloads.push(file),
     };
+    last = made;
     made.page = createPage({
         makeWorker: () => {
             made.program = new FakeProgram(pictures);
@@ -223,10 +246,29 @@ export function pageOn(pictures, { fetch = null } = {}) {
     return made;
 }
 
-// Settles every promise the page is waiting on that can settle now: a few turns of the task
-// queue, each letting the fake program's replies and the page's continuations run.
+// The page made last by pageOn().
+let last = null;
+
+// Whether the page made last is still: the program answers its requests in order, so either
+// none is unanswered, or one is held (its reply, or the pieces of its file), and every later one
+// waits behind it; and no open is under way, or one is held so.
+function still() {
+    const { program, page } = last;
+    const held = (program?.holds ?? 0) > 0;
+    return ((program?.unanswered ?? 0) === 0 || held) && (page.session.state.opening === 0 || held);
+}
+
+// Waits until the page made last is still, and stays so while its continuations run: still at
+// every turn of the event loop for a few turns in a row. Fails past a generous bound.
 export async function settle() {
-    for (let i = 0; i < 20; i++) await new Promise((go) => setImmediate(go));
+    const end = Date.now() + 10000;
+    for (let calm = 0; calm < 5; calm = still() ? calm + 1 : 0) {
+        if (Date.now() > end) {
+            throw new Error(`the page did not settle in 10 s: ${last.program?.unanswered} ` +
+                `requests unanswered, ${last.program?.holds} held, open ${last.page.session.state.opening}`);
+        }
+        await new Promise((go) => setImmediate(go));
+    }
 }
 
 // A file of `bytes` (a string, or a number of zero bytes) named `name`.

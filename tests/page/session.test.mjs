@@ -219,10 +219,10 @@ test('steps: back and forth, play to the end, and each step\'s explanation', asy
     }
     await settle();
     // Only the step shown keeps its explanation: the earlier steps' came too late.
-    assert.equal(s.stepLeaf, null);
+    assert.equal(s.stepRegions, null);
     stepping.command('next');
     await settle();
-    assert.equal(s.stepLeaf.index, 1);
+    assert.equal(s.stepRegions.index, 1);
     assert.equal(program.requests('explainLine').at(-1).line, 0);
     // Play runs to the end, a step a tick, then stops.
     stepping.command('play');
@@ -241,5 +241,38 @@ test('steps: back and forth, play to the end, and each step\'s explanation', asy
     stepping.command('first');
     stepping.command('next');
     await settle();
-    assert.equal(s.marked?.line, 0);
+    assert.equal(s.markedRegion?.line, 0);
+});
+
+test('a program that fails ends, says why, and a new one opens the next picture', async () => {
+    const made = await opened('blocks.bmp');
+    const { page } = made;
+    const failing = made.program;
+    failing.fail('key');
+    page.commands.key('q');
+    await settle();
+    const s = page.session.state;
+    assert.equal(said(s), 'The program ended: there was not the memory it needed (Cannot ' +
+        'enlarge memory).');
+    assert.deepEqual([say(en, s.ended), page.commands.acting()], ['The program has ended.', false]);
+    page.opening.openFile(fileOf('odd.bmp'));
+    await settle();
+    assert.notEqual(made.program, failing, 'a new program');
+    assert.deepEqual([shown(page).picture, shown(page).keys, s.ended], ['odd.bmp', true, null]);
+    // Failing while a picture opens leaves no window of the picture before.
+    made.program.fail('open');
+    page.opening.openFile(fileOf('blocks.bmp'));
+    await settle();
+    assert.deepEqual([s.frame, s.picture], [null, null]);
+});
+
+test('the CSV says the rule of the tree the program wrote, a slider having moved', async () => {
+    const { page, downloads } = await opened('blocks.bmp');
+    page.lab.set('share', 60);
+    const file = await page.csv('lab');
+    assert.equal(say(en, file.heading), '# the lab\'s tree: share 60 %, divisor 8');
+    assert.deepEqual(downloads, [file]);
+    await page.commands.key('q');
+    assert.equal(say(en, (await page.csv('program')).heading),
+        '# the program\'s tree: share 95 %, divisor 8');
 });

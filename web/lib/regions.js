@@ -1,12 +1,15 @@
 // The lab's tree as the program gives it: its regions in the order they are made (the listing's),
-// 7 numbers each in `nodes` (x1, y1, x2, y2, status, depth, quadrants made), and where a region
-// lies on a canvas that shows the picture scaled.
-import { kNodeFields } from '../session/lab.js';
+// kRegionFields numbers each in `nodes` (x1, y1, x2, y2, status, depth, quadrants made), and
+// where a region lies on a canvas that shows the picture scaled.
+import { kRegionFields } from '../program/requests.js';
+
+// How many regions a tree has.
+export const regionsOf = (tree) => tree.nodes.length / kRegionFields;
 
 // Region k of a tree's `nodes`: {x1, y1, x2, y2, status (its value), depth, made}.
 export function regionAt(nodes, k) {
     const n = nodes;
-    const at = k * kNodeFields;
+    const at = k * kRegionFields;
     return { x1: n[at], y1: n[at + 1], x2: n[at + 2], y2: n[at + 3], status: n[at + 4],
         depth: n[at + 5], made: n[at + 6] };
 }
@@ -16,7 +19,7 @@ export function regionAt(nodes, k) {
 export function leavesMade(nodes, count) {
     const leaves = [];
     for (let k = 0; k < count; k++) {
-        if (nodes[k * kNodeFields + 6] === 0 || k === count - 1) leaves.push(k);
+        if (nodes[k * kRegionFields + 6] === 0 || k === count - 1) leaves.push(k);
     }
     return leaves;
 }
@@ -41,6 +44,6 @@ export function boxOf(x1, y1, x2, y2, { fx, fy, height }, box) {
 // every change of the lab's rule.
 export function boxAt(nodes, k, scale, box) {
     const n = nodes;
-    const at = k * kNodeFields;
+    const at = k * kRegionFields;
     return boxOf(n[at], n[at + 1], n[at + 2], n[at + 3], scale, box);
 }

@@ -1,5 +1,5 @@
 // The keys: the program's character keys (q, 2 and Escape, as the program declares them), run by
-// the program, and the window's arrows, which the page honours itself (session/window.js).
+// the program, and the window's arrows, which the page honours itself (session/display.js).
 // Nothing acts while no picture is open, while one opens, or once the program has ended,
 // however fast the keys come. The listing a key prints comes in its reply.
 
@@ -8,7 +8,7 @@ function linesOf(text) {
     return text === '' ? [] : text.replace(/\n$/, '').split('\n');
 }
 
-export function createCommands({ session, client, window, lab, platform }) {
+export function createCommands({ session, client, display, lab, platform }) {
     function acting() {
         const { picture, ended, opening } = session.state;
         return picture !== null && ended === null && opening === 0;
@@ -27,14 +27,14 @@ export function createCommands({ session, client, window, lab, platform }) {
         if (reply.tree !== null) {
             // The lines from here on are the listing of the tree the explanation explains.
             Object.assign(patch, { lastListing: listing.length, programTree: reply.tree,
-                explained: null, marked: null });
+                explained: null, markedRegion: null });
         }
         session.change(patch);
         if (reply.effect === 'quit') return;
         if (reply.tree !== null) session.say('explainHint');
         // The window first, then the lab, whose numbers of the program's tree are of this one
         // now.
-        const drawn = reply.effect === 'redisplay' ? window.draw() : null;
+        const drawn = reply.effect === 'redisplay' ? display.draw() : null;
         if (reply.tree !== null) lab.ask();
         await drawn;
     }
@@ -45,8 +45,8 @@ export function createCommands({ session, client, window, lab, platform }) {
         // Runs the key named as the keyboard names it: the program's, 'ArrowUp' or 'ArrowDown'.
         key(name) {
             if (!acting()) return undefined;
-            if (name === 'ArrowUp') return window.fullScreen();
-            if (name === 'ArrowDown') return window.small();
+            if (name === 'ArrowUp') return display.fullScreen();
+            if (name === 'ArrowDown') return display.small();
             const key = session.state.program.keys.find((k) => k.name === name);
             return key ? run(key) : undefined;
         },

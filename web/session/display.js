@@ -5,13 +5,13 @@
 // `platform` gives what the browser decides: whether the page is in full screen and the
 // screen's size, and entering or leaving full screen.
 
-export function createWindow({ session, client, platform }) {
+export function createDisplay({ session, client, platform }) {
     // Draws the window of the picture open at the window's size now. A frame of a picture that
     // is no longer open is not shown.
     async function draw() {
-        const { picture, window } = session.state;
-        if (!picture || !window) return false;
-        const [width, height] = window;
+        const { picture, windowSize } = session.state;
+        if (!picture || !windowSize) return false;
+        const [width, height] = windowSize;
         const frame = await client.ask('render', { width, height });
         if (!frame || session.state.picture !== picture) return false;
         session.change({ frame });
@@ -32,24 +32,24 @@ export function createWindow({ session, client, platform }) {
     // The down arrow: the canvas takes the size the native window takes, leaving full screen
     // first as GLUT's reshape does (fullScreenChanged then draws it).
     function small() {
-        const size = session.state.picture.layout.smallWindow.slice();
+        const size = session.state.program.smallWindow.slice();
         if (platform.isFullScreen()) {
-            session.change({ window: size, windowed: size });
+            session.change({ windowSize: size, windowedSize: size });
             return platform.exitFullScreen();
         }
-        session.change({ window: size });
+        session.change({ windowSize: size });
         return draw();
     }
 
     // The page has entered or left full screen: the window takes the screen's size, and on
     // leaving gives back the size it had, as GLUT's full screen does.
     function fullScreenChanged(full) {
-        const { picture, ended, window, windowed } = session.state;
+        const { picture, ended, windowSize, windowedSize } = session.state;
         if (!picture || ended) return undefined;
         if (full) {
-            session.change({ windowed: window, window: platform.screenSize() });
-        } else if (windowed) {
-            session.change({ window: windowed, windowed: null });
+            session.change({ windowedSize: windowSize, windowSize: platform.screenSize() });
+        } else if (windowedSize) {
+            session.change({ windowSize: windowedSize, windowedSize: null });
         }
         return draw();
     }

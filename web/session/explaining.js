@@ -10,7 +10,7 @@ export function createExplaining({ session, client, lab }) {
         if (!reply || reply.regions.length === 0 || session.state[of] !== asked) return;
         const { regions } = reply;
         if (tree === 'lab') return session.change({ labExplained: regions });
-        return session.change({ explained: regions, marked: regions[regions.length - 1] });
+        return session.change({ explained: regions, markedRegion: regions[regions.length - 1] });
     }
 
     function programExplains() {

@@ -4,7 +4,7 @@
 // their own.
 //
 // `makeWorker()` makes the program's worker; `platform` is what the page needs of the browser:
-// fetch(address), isFullScreen(), screenSize(), enterFullScreen(), exitFullScreen(),
+// fetch(address, signal), isFullScreen(), screenSize(), enterFullScreen(), exitFullScreen(),
 // setTimeout(f, ms), clearTimeout(t), log(line) and warn(line) (the console), download({name,
 // heading, text}) (a CSV file, its first line in words) and copy(text).
 import { createClient } from '../program/client.js';
@@ -14,15 +14,18 @@ import { createLab } from './lab.js';
 import { createOpening } from './opening.js';
 import { createSession } from './state.js';
 import { createStepping } from './stepping.js';
-import { createWindow } from './window.js';
+import { createDisplay } from './display.js';
 
 export function createPage({ makeWorker, platform }) {
     const session = createSession();
 
     // The program has failed: it ends, as the native program ends with status 1, and says why.
     // It runs out of memory when a WebAssembly memory (at most 4 GiB) cannot hold what it needs.
+    // A window kept while a picture opened is of no picture now.
     function failed(failure) {
-        session.change({ failed: true, opening: 0, ended: { words: 'ended' }, playing: false });
+        const patch = { failed: true, opening: 0, ended: { words: 'ended' }, playing: false };
+        if (!session.state.picture) patch.frame = null;
+        session.change(patch);
         session.say('programFailed', failure, true);
     }
     const client = createClient({ makeWorker, failed, stderr: (line) => platform.warn(line) });
@@ -43,25 +46,24 @@ export function createPage({ makeWorker, platform }) {
         return describing;
     }
 
-    const window = createWindow({ session, client, platform });
+    const display = createDisplay({ session, client, platform });
     const lab = createLab({ session, client });
-    const opening = createOpening({ session, client, platform, window, lab, ready });
-    const commands = createCommands({ session, client, window, lab, platform });
+    const opening = createOpening({ session, client, platform, display, lab, ready });
+    const commands = createCommands({ session, client, display, lab, platform });
     const explaining = createExplaining({ session, client, lab });
     const stepping = createStepping({ session, client, platform });
 
     // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
     // tree and rule.
     async function csv(tree) {
-        const { labRule, labTree, programTree } = session.state;
-        const shown = tree === 'lab' ? labTree : programTree;
-        if (!shown) return null;
+        const { labTree, programTree } = session.state;
+        if (!(tree === 'lab' ? labTree : programTree)) return null;
         const reply = await client.ask('csv', { tree });
         if (!reply) return null;
+        // The rule the program says the tree has: a slider may have moved since the click.
         const file = {
             name: tree === 'lab' ? 'quadtree-lab-regions.csv' : 'quadtree-regions.csv',
-            heading: { words: 'csvHeading', values: { tree, rule: tree === 'lab' ? labRule
-                : programTree.rule } },
+            heading: { words: 'csvHeading', values: { tree, rule: reply.rule } },
             text: reply.text,
         };
         platform.download(file);
@@ -78,6 +80,6 @@ export function createPage({ makeWorker, platform }) {
         }
     }
 
-    return { session, client, window, lab, opening, commands, explaining, stepping, csv,
+    return { session, client, display, lab, opening, commands, explaining, stepping, csv,
         copyListing };
 }

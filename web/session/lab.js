@@ -2,15 +2,12 @@
 // the program makes one tree only the last rule asked for waits, so that the lab follows a
 // slider without falling behind. A rule the program refuses leaves the lab at the last rule that
 // worked, saying why.
+import { regionsOf } from '../lib/regions.js';
 
 // The rule of the program's own tree: each parameter at the program's value.
-export function programRule(program) {
+function programRule(program) {
     return Object.fromEntries(program.parameters.map((p) => [p.name, p.value]));
 }
-
-// The number of regions of a tree the program described: 7 numbers a region.
-export const kNodeFields = 7;
-export const regionsOf = (tree) => tree.nodes.length / kNodeFields;
 
 export function createLab({ session, client }) {
     let busy = false;
@@ -18,18 +15,18 @@ export function createLab({ session, client }) {
 
     // The lab's tree with every region made, as before any step.
     function wholeTree(tree) {
-        return { stepping: false, stepIndex: regionsOf(tree), stepLeaf: null, playing: false };
+        return { stepping: false, stepIndex: regionsOf(tree), stepRegions: null, playing: false };
     }
 
     async function run() {
         busy = true;
-        while (wanted && session.state.lab) {
-            const lab = session.state.lab;
+        while (wanted && session.state.labPicture) {
+            const lab = session.state.labPicture;
             const rule = wanted;
             wanted = null;
             const reply = await client.ask('lab', { rule });
             if (!reply) break; // the program failed, and said so
-            if (session.state.lab !== lab) continue; // the tree of a picture no longer open
+            if (session.state.labPicture !== lab) continue; // the tree of a picture no longer open
             if (reply.refused !== undefined) {
                 // A rule refused while the controls have moved on is not the rule asked for any
                 // more; else the controls go back to the last rule that worked, and a picture just
@@ -37,10 +34,12 @@ export function createLab({ session, client }) {
                 if (wanted) continue;
                 const { labRule, labTree } = session.state;
                 session.change({ labControls: { ...labRule }, labNote: { rule, why: reply.refused } });
-                if (!labTree) wanted = { ...labRule };
+                // The program's own rule is not asked again, should it be refused itself.
+                const same = Object.keys(rule).every((name) => rule[name] === labRule[name]);
+                if (!labTree && !same) wanted = { ...labRule };
                 continue;
             }
-            session.change({ labRule: rule, labTree: reply.tree, labProgram: reply.program,
+            session.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
                 labExplained: null, ...wholeTree(reply.tree) });
         }
         busy = false;
@@ -48,7 +47,7 @@ export function createLab({ session, client }) {
 
     // Asks for the tree of the controls' rule: again after q, for the program's numbers beside it.
     function ask() {
-        if (!session.state.lab) return;
+        if (!session.state.labPicture) return;
         wanted = { ...session.state.labControls };
         if (!busy) run();
     }
@@ -63,7 +62,7 @@ export function createLab({ session, client }) {
             if (!reply) return;
             const rule = programRule(session.state.program);
             session.change({
-                lab: { width: reply.width, height: reply.height, copy: reply.copy },
+                labPicture: { width: reply.width, height: reply.height, copy: reply.copy },
                 labControls: session.state.labControls ?? rule, labRule: rule, labTree: null,
                 labNote: null,
             });
@@ -77,7 +76,7 @@ export function createLab({ session, client }) {
             ask();
         },
 
-        // The lab's toggles: 'merge' or 'marks'.
+        // The lab's toggles: 'merge' or 'classMarks'.
         toggle(name, on) {
             session.change({ [name]: on });
         },

@@ -14,7 +14,7 @@ const kHeadBytes = 65536;
 // Why a chosen file's pieces stopped coming before its end.
 const kSuperseded = 'another picture was chosen';
 // The tallest or widest canvas browsers draw.
-export const kCanvasLimit = 32767;
+const kCanvasLimit = 32767;
 
 // A picture that cannot be had, with the words that say why.
 class Unreadable extends Error {
@@ -28,7 +28,7 @@ const errorText = (error) => error.message || error.name;
 
 // The file name an address ends in, as the reasons quote it (unescaped where it can be); null
 // when it names no file.
-export function nameOf(address) {
+function nameOf(address) {
     let name = address.split(/[?#]/)[0].split('/').pop();
     try {
         name = decodeURIComponent(name);
@@ -39,17 +39,20 @@ export function nameOf(address) {
 }
 
 // `again` reads the picture anew, to start again.
-export function createOpening({ session, client, platform, window, lab, ready }) {
+export function createOpening({ session, client, platform, display, lab, ready }) {
     let tickets = 0;
     let streams = 0; // the last chosen file's stream of pieces
     let sending = Promise.resolve();
     let stopReading = null; // stops the reading of the file whose pieces are being sent
+    let fetching = new AbortController(); // stops the fetch of the last open's address
     const current = (ticket) => session.state.opening === ticket;
 
     function begin() {
         const ticket = ++tickets;
         session.change({ opening: ticket });
         stopReading?.();
+        fetching.abort();
+        fetching = new AbortController();
         return ticket;
     }
 
@@ -98,11 +101,13 @@ export function createOpening({ session, client, platform, window, lab, ready })
     }
 
     // Opens `source`, a picture's bytes ({bytes}) or a chosen file with its first bytes read
-    // ({file, head}), as `name`.
-    async function open(ticket, name, source, again) {
+    // ({file, head}), as `name`; with `fresh`, the listing starts empty, as a new program's.
+    async function open(ticket, name, source, again, fresh = false) {
         // From here the program gives up the picture it had; the window shown stays until this
         // one's is drawn, or its reason said.
-        session.change({ ...noPicture({ window: true }), ended: null });
+        const patch = { ...noPicture({ window: true }), ended: null };
+        if (fresh) Object.assign(patch, { listing: [], lastListing: 0 });
+        session.change(patch);
         let asked;
         if (source.file === undefined) {
             asked = client.ask('open', { name, bytes: source.bytes }, [source.bytes]);
@@ -113,9 +118,9 @@ export function createOpening({ session, client, platform, window, lab, ready })
             asked = client.ask('open', { name, stream, head, size: file.size }, [head]);
             sendRest(ticket, stream, file, from);
         }
+        // A program that fails has ended the open, and said so.
         const opened = await asked;
         if (!current(ticket)) return;
-        if (!opened) return session.change({ opening: 0 }); // the program failed, and said so
         if (!opened.ok) {
             session.change({ opening: 0, ...noPicture() });
             return session.say('reason', { text: opened.reason }, true);
@@ -130,16 +135,15 @@ export function createOpening({ session, client, platform, window, lab, ready })
         // leaving it.
         const full = platform.isFullScreen();
         const picture = { name, again, layout };
-        session.change({ picture, window: full ? platform.screenSize() : [width, height],
-            windowed: full ? [width, height] : null });
+        session.change({ picture, windowSize: full ? platform.screenSize() : [width, height],
+            windowedSize: full ? [width, height] : null });
         // The window; then, asked in the same task, before any key can be, the lab's counts of
         // the picture as it opened.
-        const drawn = window.draw();
+        const drawn = display.draw();
         const counted = client.ask('labOpen');
-        const shown = await drawn;
+        await drawn;
         if (!current(ticket)) return;
         session.change({ opening: 0 });
-        if (!shown) return; // the program failed, and said so
         session.say('shown', { name, width, height });
         const copy = await counted;
         if (session.state.picture === picture) lab.opened(copy);
@@ -189,7 +193,7 @@ export function createOpening({ session, client, platform, window, lab, ready })
     }
 
     async function fetchBytes(address) {
-        const response = await platform.fetch(address);
+        const response = await platform.fetch(address, fetching.signal);
         if (!response.ok) throw new Unreadable('notFetched', { status: response.status });
         const { largestFile } = session.state.program;
         const announced = Number(response.headers.get('Content-Length'));
@@ -254,7 +258,6 @@ export function createOpening({ session, client, platform, window, lab, ready })
         const [ticket, program] = await start();
         if (!program) return;
         const { name, again } = picture;
-        session.change({ listing: [], lastListing: 0 });
         session.say('reading', { name });
         let source;
         try {
@@ -265,7 +268,7 @@ export function createOpening({ session, client, platform, window, lab, ready })
             return unreadable(ticket, name, why, 'cannotAgain');
         }
         if (!current(ticket)) return;
-        await open(ticket, name, source, again);
+        await open(ticket, name, source, again, true);
     }
 
     return { openFile, openAddress, openBytes, openAgain };

@@ -4,7 +4,7 @@
 // change it. What is said on the status line is kept as words to say ({words, values}, the
 // catalog's name and its values), not as text, so that it can be said again in other words.
 
-export function initialState() {
+function initialState() {
     return {
         program: null,      // the program's description (its keys, rule parameters, limits)
         failed: false,      // the program has failed: a new one starts with the next picture
@@ -14,29 +14,29 @@ export function initialState() {
         opening: 0,         // the ticket of the open under way; 0 when none is
         picture: null,      // {name, again, layout}: the picture the program has open
         frame: null,        // {width, height, pixels}: the window shown; null hides it
-        window: null,       // [width, height]: the window's size now
-        windowed: null,     // the window's size before full screen, which leaving it gives back
+        windowSize: null,   // [width, height]: the window's size now
+        windowedSize: null, // the window's size before full screen, which leaving it gives back
 
         listing: [],        // every line the program has printed
         lastListing: 0,     // where the listing of its last tree starts
         programTree: null,  // {rule, picture}: which tree the program's last is
 
         explained: null,    // the regions of the program's tree explained, root first
-        marked: null,       // the region of the program's tree marked in its window and listing
+        markedRegion: null, // the region of the program's tree marked in its window and listing
 
-        lab: null,          // {width, height, copy}: the picture as the lab counted it
+        labPicture: null,   // {width, height, copy}: the picture as the lab counted it
         labControls: null,  // the rule the lab's controls show, its parameters by name
         labRule: null,      // the rule of the lab's tree shown: the last that worked
         labTree: null,      // the lab's tree shown
-        labProgram: null,   // the program's tree's numbers, shown beside the lab's
+        programNumbers: null, // the numbers of the program's tree, shown beside the lab's
         labNote: null,      // {rule, why}: the last rule refused
         labExplained: null, // the regions of the lab's tree explained, root first
         merge: false,       // the lab shows its tree's segments
-        marks: false,       // the lab marks its leaves' classes
+        classMarks: false,  // the lab marks its leaves' classes
 
         stepping: false,    // a step of the lab's tree is shown, rather than all of it
         stepIndex: 0,       // how many of its regions are made at the step shown
-        stepLeaf: null,     // {index, regions}: the explanation of the step's region
+        stepRegions: null,  // {index, regions}: the step's region explained, from the root
         playing: false,
         speed: 4,           // steps a second, while playing
     };
@@ -47,9 +47,9 @@ export function initialState() {
 // its picture's is drawn).
 export function noPicture({ window = false } = {}) {
     const patch = {
-        picture: null, programTree: null, explained: null, marked: null, lab: null, labTree: null,
-        labProgram: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
-        stepLeaf: null, playing: false,
+        picture: null, programTree: null, explained: null, markedRegion: null, labPicture: null, labTree: null,
+        programNumbers: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
+        stepRegions: null, playing: false,
     };
     if (!window) patch.frame = null;
     return patch;

@@ -2,7 +2,7 @@
 // program's order, and the program's explanation of the k-th (its counts, and the rule's line
 // that decided). What a step shows is a function of k alone, so that any way to it shows the
 // same. Play steps on at a speed until the last region, and any other step command stops it.
-import { regionsOf } from './lab.js';
+import { regionsOf } from '../lib/regions.js';
 import { sameTree } from './state.js';
 
 export function createStepping({ session, client, platform }) {
@@ -24,10 +24,10 @@ export function createStepping({ session, client, platform }) {
         if (!reply || reply.regions.length === 0 || labTree !== tree || !stepping ||
             stepIndex !== k) return;
         const { regions } = reply;
-        const patch = { stepLeaf: { index: k, regions } };
+        const patch = { stepRegions: { index: k, regions } };
         // Where the program's last tree is this one, its region there too.
         const { programTree, ended } = session.state;
-        if (ended === null && sameTree(programTree, tree)) patch.marked = regions[regions.length - 1];
+        if (ended === null && sameTree(programTree, tree)) patch.markedRegion = regions[regions.length - 1];
         session.change(patch);
     }
 
@@ -35,7 +35,7 @@ export function createStepping({ session, client, platform }) {
         const { labTree } = session.state;
         if (!labTree) return;
         const index = Math.max(0, Math.min(regionsOf(labTree), k));
-        session.change({ stepping: true, stepIndex: index, stepLeaf: null, labExplained: null });
+        session.change({ stepping: true, stepIndex: index, stepRegions: null, labExplained: null });
         if (index > 0) explainStep(index);
     }
 

@@ -37,8 +37,8 @@ export function explanationView({ session, catalog }) {
             chain.hidden = state.explained === null;
             why.hidden = state.explained !== null;
         }
-        if ('labExplained' in patch || 'stepLeaf' in patch || 'labTree' in patch) {
-            const regions = state.labExplained ?? state.stepLeaf?.regions ?? null;
+        if ('labExplained' in patch || 'stepRegions' in patch || 'labTree' in patch) {
+            const regions = state.labExplained ?? state.stepRegions?.regions ?? null;
             if (regions) fill(labChain, regions, catalog);
             else if ('labTree' in patch) labChain.hidden = true;
         }

@@ -3,16 +3,16 @@
 // opened, the frames of the regions made so far, the region explained or made at the step
 // outlined, and, when asked, each leaf's class marked and the merge's segments outlined.
 import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
-import { boxAt, boxOf, leavesMade, regionAt, scaleOf } from '../lib/regions.js';
+import { boxAt, boxOf, leavesMade, regionAt, regionsOf, scaleOf } from '../lib/regions.js';
 import { say } from '../lib/say.js';
-import { regionsOf } from '../session/lab.js';
+import { kRegionFields } from '../program/requests.js';
 import { reveal } from './listing.js';
 
 const kFrameGrey = '#646464';            // the program's frames, (100, 100, 100)
 const kOutline = '#ff00ff';              // the region explained, or made at the step shown
 const kSegmentEdge = [255, 128, 0, 255]; // the merge's segments' outlines
 const kLetterRoom = 12;                  // canvas pixels a side, for a class's letter
-const kBlockLines = 64;                  // lines of the lab's listing laid out together (page.css)
+const kBlockLines = 64;                  // lines of the lab's listing laid out together
 const kLineHeight = 1.2;                 // the listing's line height, in its font's size (page.css)
 const kWarmDepth = 6;                    // the levels of the tree the drawing warms up on
 const kWarmRounds = 3;
@@ -41,7 +41,7 @@ export function labView({ session, page, catalog }) {
     const code = document.getElementById('rule-code');
     const inputs = new Map(); // parameter name -> {input, output}
     const patterns = new Map();
-    let copy = null; // {lab, canvas}: the copy drawn, and of which picture
+    let copy = null; // the lab's copy of the picture, on a canvas of its own
     let listed = null; // the tree whose listing is shown
     let here = null;
 
@@ -71,21 +71,21 @@ export function labView({ session, page, catalog }) {
         }
     }
 
-    function showNumbers({ labTree, labProgram }) {
+    function showNumbers({ labTree, programNumbers }) {
         numbers.textContent = '';
         for (const [key, label] of catalog.numbersRows()) {
             const row = document.createElement('tr');
             const th = document.createElement('th');
             th.textContent = label;
             row.appendChild(th);
-            for (const tree of [labTree, labProgram]) {
+            for (const tree of [labTree, programNumbers]) {
                 const td = document.createElement('td');
                 td.textContent = tree ? (key === 'regions' ? tree.regions : tree.leaves[key]) : '—';
                 row.appendChild(td);
             }
             numbers.appendChild(row);
         }
-        if (!labProgram) numbers.lastChild.title = catalog.noProgramTree();
+        if (!programNumbers) numbers.lastChild.title = catalog.noProgramTree();
     }
 
     // The lab's listing, its text the program's format, made once for each tree, in blocks of
@@ -115,8 +115,9 @@ export function labView({ session, page, catalog }) {
                 block.className = 'lines';
                 on.appendChild(block);
             }
-            // A whole block's size is the style sheet's; the last, shorter one says its own.
-            const size = count < kBlockLines ? `auto ${count * kLineHeight}em` : '';
+            // Its height until it is laid out; set again only where it changes, which costs a
+            // restyle.
+            const size = `auto ${count * kLineHeight}em`;
             if (block.style.containIntrinsicSize !== size) block.style.containIntrinsicSize = size;
             const lines = text.slice(from, end);
             if (block.firstChild?.nodeType === Node.TEXT_NODE && block.childNodes.length === 1) {
@@ -233,12 +234,12 @@ export function labView({ session, page, catalog }) {
 
     // The canvas at the step shown: what it shows is a function of the step alone.
     function drawCanvas(state) {
-        const { lab, labTree: tree, stepIndex, stepping, labExplained } = state;
+        const { labPicture: lab, labTree: tree, stepIndex, stepping, labExplained } = state;
         const explained = labExplained?.[labExplained.length - 1];
         const outlined = explained ? [explained.x1, explained.y1, explained.x2, explained.y2]
             : stepping && stepIndex > 0 ? stepIndex - 1 : null;
-        drawTree(canvas.getContext('2d'), copy.canvas, lab, tree.nodes, stepIndex, {
-            marks: state.marks ? state.program.statuses : null,
+        drawTree(canvas.getContext('2d'), copy, lab, tree.nodes, stepIndex, {
+            marks: state.classMarks ? state.program.statuses : null,
             segments: state.merge && stepIndex === regionsOf(tree) ? tree.segments.of : null,
             outlined,
         });
@@ -281,7 +282,7 @@ export function labView({ session, page, catalog }) {
         const zoom = Math.max(1, Math.floor(side / Math.max(lab.copy.width, lab.copy.height)));
         canvas.width = lab.copy.width * zoom;
         canvas.height = lab.copy.height * zoom;
-        copy = { lab, canvas: canvasOf(lab.copy) };
+        copy = canvasOf(lab.copy);
     }
 
     function showSegments(state) {
@@ -305,12 +306,13 @@ export function labView({ session, page, catalog }) {
     // So that the first tree of thousands of regions a slider asks for is drawn as fast as the
     // next, the drawing runs a few times when the lab is first shown, off the page, on a tree of
     // every region of six levels, its classes marked and its segments outlined.
-    function warmUp(statuses) {
-        const side = 512;
+    function warmUp({ statuses, labSide: side }) {
+        const mixed = statuses.indexOf('GRAY');
         const nodes = [];
         const split = (x1, y1, x2, y2, depth) => {
             const leaf = depth === kWarmDepth;
-            nodes.push(x1, y1, x2, y2, leaf ? depth % 5 : 3, depth, leaf ? 0 : 4);
+            nodes.push(x1, y1, x2, y2, leaf ? depth % statuses.length : mixed, depth,
+                leaf ? 0 : 4);
             if (leaf) return;
             const xm = (x1 + x2) / 2;
             const ym = (y1 + y2) / 2;
@@ -318,7 +320,7 @@ export function labView({ session, page, catalog }) {
                 [xm, ym, x2, y2]]) split(a, b, c, d, depth + 1);
         };
         split(0, 0, side, side, 0);
-        const count = nodes.length / 7;
+        const count = nodes.length / kRegionFields;
         const all = Int32Array.from(nodes);
         const segments = Int32Array.from({ length: count }, (_, k) => k % 9 - 1);
         const g = Object.assign(document.createElement('canvas'), { width: side, height: side })
@@ -335,28 +337,37 @@ export function labView({ session, page, catalog }) {
     session.watch((patch, state) => {
         if ('program' in patch && state.program) {
             makeControls(state.program);
-            setTimeout(() => warmUp(state.program.statuses), 0);
+            // The program's own rule, where the page states it.
+            for (const p of state.program.parameters) {
+                for (const span of section.querySelectorAll(`[data-program="${p.name}"]`)) {
+                    span.textContent = p.value;
+                }
+            }
+            setTimeout(() => warmUp(state.program), 0);
         }
-        if ('lab' in patch) {
-            section.hidden = state.lab === null;
-            if (state.lab) showPicture(state.lab, state.program.labSide);
+        if ('labPicture' in patch) {
+            section.hidden = state.labPicture === null;
+            if (state.labPicture) showPicture(state.labPicture, state.program.labSide);
         }
         if ('labControls' in patch && state.labControls) showControls(state.labControls);
+        // The toggles as the state has them, whatever the browser restored into them.
+        if ('merge' in patch) merge.checked = state.merge;
+        if ('classMarks' in patch) marks.checked = state.classMarks;
         if ('labNote' in patch) {
             note.textContent = state.labNote ? say(catalog, { words: 'refused',
                 values: state.labNote }) : '';
         }
-        if (!state.lab || !state.labTree) return;
+        if (!state.labPicture || !state.labTree) return;
         const drawn = 'labTree' in patch;
         if (drawn) {
             // The rule of the tree drawn, set in the task that draws its canvas.
             for (const [name, value] of Object.entries(state.labRule)) section.dataset[name] = value;
             showRuleCode(state);
         }
-        if (drawn || 'labProgram' in patch) showNumbers(state);
+        if (drawn || 'programNumbers' in patch) showNumbers(state);
         if (drawn || 'merge' in patch) showSegments(state);
         if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
-            'marks' in patch || 'labExplained' in patch || 'lab' in patch) {
+            'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch) {
             drawCanvas(state);
         }
         if (drawn || 'stepping' in patch || 'stepIndex' in patch || 'labExplained' in patch) {
@@ -366,13 +377,13 @@ export function labView({ session, page, catalog }) {
     });
 
     merge.addEventListener('change', () => page.lab.toggle('merge', merge.checked));
-    marks.addEventListener('change', () => page.lab.toggle('marks', marks.checked));
+    marks.addEventListener('change', () => page.lab.toggle('classMarks', marks.checked));
     document.getElementById('lab-csv').addEventListener('click', () => page.csv('lab'));
 
     // A click or a tap on the lab's picture explains the lab's regions at that point.
     canvas.addEventListener('click', (event) => {
         canvas.focus();
-        const { lab } = session.state;
+        const { labPicture: lab } = session.state;
         if (!lab) return;
         const bounds = canvas.getBoundingClientRect();
         const x = Math.floor((event.clientX - bounds.left) * lab.width / bounds.width);

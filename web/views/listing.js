@@ -58,7 +58,7 @@ export function listingView({ session, page }) {
 
     function markHere(state) {
         here?.classList.remove('here');
-        here = state.marked ? spans[state.lastListing + state.marked.line] ?? null : null;
+        here = state.markedRegion ? spans[state.lastListing + state.markedRegion.line] ?? null : null;
         if (here) {
             here.classList.add('here');
             reveal(here);
@@ -68,7 +68,7 @@ export function listingView({ session, page }) {
     session.watch((patch, state) => {
         if ('listing' in patch) addLines(state.listing);
         if ('programTree' in patch) markChoices(state.programTree ? state.lastListing : spans.length);
-        if ('listing' in patch || 'marked' in patch) markHere(state);
+        if ('listing' in patch || 'markedRegion' in patch) markHere(state);
         if ('programTree' in patch || 'failed' in patch) {
             csv.disabled = !(state.programTree && !state.failed);
         }

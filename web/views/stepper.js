@@ -2,8 +2,7 @@
 // for on the lab's picture and these buttons; the step shown in words (for screen readers too,
 // a live region) and as data (#step's data-index, data-region, data-status); and the rule's line
 // that decided the step's region marked in its pseudo-code.
-import { regionAt } from '../lib/regions.js';
-import { regionsOf } from '../session/lab.js';
+import { regionAt, regionsOf } from '../lib/regions.js';
 
 const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
     P: 'play' };
@@ -17,13 +16,13 @@ export function stepperView({ session, page, catalog }) {
     const speedValue = document.getElementById('step-speed-value');
 
     function words(state) {
-        const { labTree: tree, stepping, stepIndex: index, stepLeaf, labRule, lab } = state;
+        const { labTree: tree, stepping, stepIndex: index, stepRegions, labRule, labPicture } = state;
         const count = regionsOf(tree);
         if (!stepping) return catalog.wholeTree({ count });
         if (index === 0) return catalog.stepZero({ count });
         const region = regionAt(tree.nodes, index - 1);
         const { depth } = region;
-        const leaf = stepLeaf?.index === index ? stepLeaf.regions[stepLeaf.regions.length - 1]
+        const leaf = stepRegions?.index === index ? stepRegions.regions[stepRegions.regions.length - 1]
             : null;
         if (!leaf) {
             return catalog.step({ index, count, region, depth,
@@ -31,16 +30,16 @@ export function stepperView({ session, page, catalog }) {
         }
         const decision = leaf.decided !== 'narrow' ? leaf.decision : catalog.tooNarrow({
             share: labRule.share, half: leaf.quadrantWidth, divisor: labRule.divisor,
-            width: lab.width, narrowest: leaf.narrowest });
+            width: labPicture.width, narrowest: leaf.narrowest });
         return catalog.stepDecided({ index, count, region, depth, decision });
     }
 
     function markRule(state) {
         for (const li of code.querySelectorAll('.here')) li.classList.remove('here');
         for (const li of code.querySelectorAll('[aria-current]')) li.removeAttribute('aria-current');
-        const { stepLeaf, stepIndex, stepping } = state;
-        if (!stepping || stepLeaf?.index !== stepIndex) return;
-        const { decided } = stepLeaf.regions[stepLeaf.regions.length - 1];
+        const { stepRegions, stepIndex, stepping } = state;
+        if (!stepping || stepRegions?.index !== stepIndex) return;
+        const { decided } = stepRegions.regions[stepRegions.regions.length - 1];
         const li = code.querySelector(`[data-rule-line="${decided === 'some' ? 'split' : decided}"]`);
         li.classList.add('here');
         li.setAttribute('aria-current', 'true');
@@ -51,10 +50,13 @@ export function stepperView({ session, page, catalog }) {
             play.setAttribute('aria-pressed', String(state.playing));
             play.textContent = state.playing ? catalog.pause() : catalog.play();
         }
-        if ('speed' in patch) speedValue.textContent = state.speed;
+        if ('speed' in patch) {
+            speed.value = String(state.speed);
+            speedValue.textContent = state.speed;
+        }
         if (!state.labTree) return;
         if (!('labTree' in patch || 'stepping' in patch || 'stepIndex' in patch ||
-            'stepLeaf' in patch)) return;
+            'stepRegions' in patch)) return;
         const k = state.stepIndex;
         const region = k > 0 ? regionAt(state.labTree.nodes, k - 1) : null;
         text.dataset.index = k;

@@ -36,7 +36,7 @@ export function windowView({ session, page }) {
     function drawOverlay(state) {
         const g = overlay.getContext('2d');
         g.clearRect(0, 0, overlay.width, overlay.height);
-        const region = state.marked;
+        const region = state.markedRegion;
         // Shown only while it outlines something: a layer as large as the window, empty, costs
         // the browser as much to composite as the window itself, each time the window is drawn.
         overlay.style.display = region && state.frame ? '' : 'none';
@@ -60,7 +60,7 @@ export function windowView({ session, page }) {
             canvas.hidden = overlay.hidden = state.frame === null;
             if (state.frame) paint(state.frame);
         }
-        if ('frame' in patch || 'marked' in patch) drawOverlay(state);
+        if ('frame' in patch || 'markedRegion' in patch) drawOverlay(state);
         // A picture newly shown: the window takes the keys.
         if ('opening' in patch && state.opening === 0 && state.picture !== focusedFor &&
             state.picture && !state.failed) {
@@ -72,7 +72,7 @@ export function windowView({ session, page }) {
 
     window.addEventListener('resize', fit);
     document.addEventListener('fullscreenchange', () => {
-        page.window.fullScreenChanged(document.fullscreenElement !== null);
+        page.display.fullScreenChanged(Boolean(document.fullscreenElement));
     });
 
     canvas.addEventListener('keydown', (event) => {
