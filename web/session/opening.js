@@ -38,7 +38,8 @@ function nameOf(address) {
     return name === '' || name === '.' || name === '..' ? null : name;
 }
 
-// `again` reads the picture anew, to start again.
+// `display` draws the window of a picture opened, `lab` takes the picture counted for the lab,
+// `ready()` gets the program ready and gives its description.
 export function createOpening({ session, client, platform, display, lab, ready }) {
     let tickets = 0;
     let streams = 0; // the last chosen file's stream of pieces
