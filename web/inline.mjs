@@ -1,7 +1,8 @@
-// Makes the one-file page: build-web/index.html with its style sheet, its script, the worker,
-// both builds of the program (quadtree.js and quadtree-plain.js, each with its WebAssembly
-// inside; the page runs one) and the sample picture all inside,
-// so that the file works opened straight from disk, where a page can fetch nothing beside it.
+// Makes the one-file page: build-web/index.html with its style sheet, its script and its worker
+// (each the bundle of its modules that scripts/build-web makes), both builds of the program
+// (quadtree.js and quadtree-plain.js, each with its WebAssembly inside; the page runs one) and
+// the sample picture all inside, so that the file works opened straight from disk, where a page
+// can fetch nothing beside it.
 // Usage: node web/inline.mjs BUILD-WEB-FOLDER OUTPUT.html
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';

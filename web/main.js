@@ -1,7 +1,7 @@
 // The page: the program's window on a canvas of the native window's size, its keys (typed, or
 // pressed as buttons on a touch screen), the listing as standard output carries it, the
 // explanation of the tree, point by point or line by line, and the rule lab. The program runs in
-// a worker (program/worker.js); the page's behaviour is session/page.js, and each panel a view of
+// a worker (program/worker.js); the page's behaviour is session/index.js, and each panel a view of
 // its state (views/). This module puts them together with the browser: it chooses the
 // program's build, gives the session what it needs of the browser, and opens the first picture.
 // Bundled, with everything it imports, into build-web/page.js.
