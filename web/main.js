@@ -1,12 +1,13 @@
 // The page: the program's window on a canvas of the native window's size, its keys (typed, or
 // pressed as buttons on a touch screen), the listing as standard output carries it, the
 // explanation of the tree, point by point or line by line, and the rule lab. The program runs in
-// a worker (program/worker.js); the page's behaviour is session/index.js, and each panel a view of
+// a worker (program/worker.js); the page's behaviour is app/index.js, and each panel a view of
 // its state (views/). This module puts them together with the browser: it chooses the
-// program's build, gives the session what it needs of the browser, and opens the first picture.
+// program's build, gives the page's modules what they need of the browser, and opens the first
+// picture.
 // Bundled, with everything it imports, into build-web/page.js.
 import { say } from './lib/say.js';
-import { createPage } from './session/index.js';
+import { createPage } from './app/index.js';
 import { explanationView } from './views/explanation.js';
 import { filesView } from './views/files.js';
 import { keysView } from './views/keys.js';
@@ -69,17 +70,17 @@ const platform = {
 };
 
 const page = createPage({ makeWorker: () => new Worker(workerSource()), platform });
-const { session } = page;
+const { store } = page;
 for (const view of [statusView, windowView, keysView, listingView, explanationView, labView,
     stepperView, filesView]) {
-    view({ session, page, catalog });
+    view({ store, page, catalog });
 }
 // Each view draws the state as it starts, all of it, not what the document held.
-session.change({ ...session.state });
+store.change({ ...store.state });
 
 // The first picture: ?picture=ADDRESS, or the sample (carried inside quadtree.html).
 if (typeof WebAssembly !== 'object') {
-    session.say('noWebAssembly', {}, true);
+    store.say('noWebAssembly', {}, true);
 } else {
     const address = new URLSearchParams(location.search).get('picture');
     if (address !== null) {

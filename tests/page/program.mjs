@@ -4,7 +4,7 @@
 // test can hold the replies to a kind of request and let them go later, to make requests overlap
 // as a slow picture makes them, and can record what the page sent.
 import { File } from 'node:buffer';
-import { createPage } from '../../web/session/index.js';
+import { createPage } from '../../web/app/index.js';
 
 // A tree of `regions` regions, each [x1, y1, x2, y2, status, depth, made], as the program's lab
 // describes it: the root and, when mixed, its four quadrants.
@@ -255,7 +255,7 @@ let last = null;
 function still() {
     const { program, page } = last;
     const held = (program?.holds ?? 0) > 0;
-    return ((program?.unanswered ?? 0) === 0 || held) && (page.session.state.opening === 0 || held);
+    return ((program?.unanswered ?? 0) === 0 || held) && (page.store.state.opening === 0 || held);
 }
 
 // Waits until the page made last is still, and stays so while its continuations run: still at
@@ -265,7 +265,7 @@ export async function settle() {
     for (let calm = 0; calm < 5; calm = still() ? calm + 1 : 0) {
         if (Date.now() > end) {
             throw new Error(`the page did not settle in 10 s: ${last.program?.unanswered} ` +
-                `requests unanswered, ${last.program?.holds} held, open ${last.page.session.state.opening}`);
+                `requests unanswered, ${last.program?.holds} held, open ${last.page.store.state.opening}`);
         }
         await new Promise((go) => setImmediate(go));
     }

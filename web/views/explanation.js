@@ -26,12 +26,12 @@ function fill(table, regions, catalog) {
     table.hidden = false;
 }
 
-export function explanationView({ session, catalog }) {
+export function explanationView({ store, catalog }) {
     const why = document.getElementById('why');
     const chain = document.getElementById('chain');
     const labChain = document.getElementById('lab-chain');
 
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('explained' in patch) {
             if (state.explained) fill(chain, state.explained, catalog);
             chain.hidden = state.explained === null;

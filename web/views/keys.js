@@ -1,9 +1,9 @@
 // The buttons of the program's keys, for touch screens and pointers: each runs exactly what its
 // key runs, and is disabled whenever the key would do nothing.
 
-export function keysView({ session, page, catalog }) {
+export function keysView({ store, page, catalog }) {
     const buttons = [...document.querySelectorAll('#keys button')];
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         // The down arrow's window, wherever the page names it.
         if ('program' in patch && state.program) {
             const [width, height] = state.program.smallWindow;

@@ -28,7 +28,7 @@ function canvasOf(copy) {
     return c;
 }
 
-export function labView({ session, page, catalog }) {
+export function labView({ store, page, catalog }) {
     const section = document.getElementById('lab');
     const controls = document.getElementById('lab-controls');
     const note = document.getElementById('lab-note');
@@ -334,7 +334,7 @@ export function labView({ session, page, catalog }) {
         }
     }
 
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('program' in patch && state.program) {
             makeControls(state.program);
             // The program's own rule, where the page states it.
@@ -383,7 +383,7 @@ export function labView({ session, page, catalog }) {
     // A click or a tap on the lab's picture explains the lab's regions at that point.
     canvas.addEventListener('click', (event) => {
         canvas.focus();
-        const { labPicture: lab } = session.state;
+        const { labPicture: lab } = store.state;
         if (!lab) return;
         const bounds = canvas.getBoundingClientRect();
         const x = Math.floor((event.clientX - bounds.left) * lab.width / bounds.width);

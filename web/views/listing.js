@@ -13,7 +13,7 @@ export function reveal(line) {
     else if (l.bottom > b.bottom) box.scrollTop += l.bottom - b.bottom;
 }
 
-export function listingView({ session, page }) {
+export function listingView({ store, page }) {
     const listing = document.getElementById('listing');
     const csv = document.getElementById('csv');
     const spans = []; // a span a line of the state's listing, as far as it is shown
@@ -65,7 +65,7 @@ export function listingView({ session, page }) {
         }
     }
 
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('listing' in patch) addLines(state.listing);
         if ('programTree' in patch) markChoices(state.programTree ? state.lastListing : spans.length);
         if ('listing' in patch || 'markedRegion' in patch) markHere(state);

@@ -2,7 +2,7 @@
 // the program's end, with its Start again.
 import { say } from '../lib/say.js';
 
-export function statusView({ session, catalog, page }) {
+export function statusView({ store, catalog, page }) {
     const status = document.getElementById('status');
     const progress = document.getElementById('progress');
     const alert = document.getElementById('alert');
@@ -10,7 +10,7 @@ export function statusView({ session, catalog, page }) {
     const endedWhy = document.getElementById('ended-why');
     const restart = document.getElementById('restart');
 
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('status' in patch) {
             const { words, error } = state.status;
             const text = words === null ? '' : say(catalog, state.status);

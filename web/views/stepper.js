@@ -7,7 +7,7 @@ import { regionAt, regionsOf } from '../lib/regions.js';
 const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
     P: 'play' };
 
-export function stepperView({ session, page, catalog }) {
+export function stepperView({ store, page, catalog }) {
     const text = document.getElementById('step');
     const code = document.getElementById('rule-code');
     const stepper = document.getElementById('stepper');
@@ -45,7 +45,7 @@ export function stepperView({ session, page, catalog }) {
         li.setAttribute('aria-current', 'true');
     }
 
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('playing' in patch) {
             play.setAttribute('aria-pressed', String(state.playing));
             play.textContent = state.playing ? catalog.pause() : catalog.play();

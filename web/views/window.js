@@ -6,7 +6,7 @@
 
 const kOutline = '#ff00ff'; // the region explained, or made at the step shown
 
-export function windowView({ session, page }) {
+export function windowView({ store, page }) {
     const canvas = document.getElementById('quadtree');
     const overlay = document.getElementById('overlay');
     const main = document.querySelector('main');
@@ -55,7 +55,7 @@ export function windowView({ session, page }) {
         }
     }
 
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('frame' in patch) {
             canvas.hidden = overlay.hidden = state.frame === null;
             if (state.frame) paint(state.frame);
@@ -92,7 +92,7 @@ export function windowView({ session, page }) {
     // bottom.
     canvas.addEventListener('click', (event) => {
         canvas.focus();
-        const { picture, frame } = session.state;
+        const { picture, frame } = store.state;
         if (!picture || !frame) return;
         const bounds = canvas.getBoundingClientRect();
         const column = Math.floor((event.clientX - bounds.left) * canvas.width / bounds.width);

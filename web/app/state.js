@@ -1,7 +1,7 @@
 // The page's state, all of it in one object, changed in one place: change(patch) sets the
 // patch's fields and tells every watcher which fields changed. The views draw themselves from it;
-// the session's modules (opening, commands, explaining, lab, stepping) are the only ones that
-// change it. What is said on the status line is kept as words to say ({words, values}, the
+// the page's modules (web/app: opening, commands, explaining, lab, stepping) are the only ones
+// that change it. What is said on the status line is kept as words to say ({words, values}, the
 // catalog's name and its values), not as text, so that it can be said again in other words.
 
 function initialState() {
@@ -55,7 +55,7 @@ export function noPicture({ window = false } = {}) {
     return patch;
 }
 
-export function createSession() {
+export function createStore() {
     const state = initialState();
     const watchers = [];
     return {

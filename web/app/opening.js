@@ -40,17 +40,17 @@ function nameOf(address) {
 
 // `display` draws the window of a picture opened, `lab` takes the picture counted for the lab,
 // `ready()` gets the program ready and gives its description.
-export function createOpening({ session, client, platform, display, lab, ready }) {
+export function createOpening({ store, client, platform, display, lab, ready }) {
     let tickets = 0;
     let streams = 0; // the last chosen file's stream of pieces
     let sending = Promise.resolve();
     let stopReading = null; // stops the reading of the file whose pieces are being sent
     let fetching = new AbortController(); // stops the fetch of the last open's address
-    const current = (ticket) => session.state.opening === ticket;
+    const current = (ticket) => store.state.opening === ticket;
 
     function begin() {
         const ticket = ++tickets;
-        session.change({ opening: ticket });
+        store.change({ opening: ticket });
         stopReading?.();
         fetching.abort();
         fetching = new AbortController();
@@ -61,12 +61,12 @@ export function createOpening({ session, client, platform, display, lab, ready }
     // shown stays, unless an open this one superseded had the program give it up already.
     function unreadable(ticket, name, why, words = 'cannot') {
         if (!current(ticket)) return;
-        session.change(session.state.picture ? { opening: 0 } : { opening: 0, ...noPicture() });
-        session.say(words, { name, why }, true);
+        store.change(store.state.picture ? { opening: 0 } : { opening: 0, ...noPicture() });
+        store.say(words, { name, why }, true);
     }
 
     function tooLarge(size, more = false) {
-        const { largestFile, pixelsLog2 } = session.state.program;
+        const { largestFile, pixelsLog2 } = store.state.program;
         return new Unreadable('tooLarge', { size, largest: largestFile, pixelsLog2, more });
     }
 
@@ -108,7 +108,7 @@ export function createOpening({ session, client, platform, display, lab, ready }
         // one's is drawn, or its reason said.
         const patch = { ...noPicture({ window: true }), ended: null };
         if (fresh) Object.assign(patch, { listing: [], lastListing: 0 });
-        session.change(patch);
+        store.change(patch);
         let asked;
         if (source.file === undefined) {
             asked = client.ask('open', { name, bytes: source.bytes }, [source.bytes]);
@@ -123,20 +123,20 @@ export function createOpening({ session, client, platform, display, lab, ready }
         const opened = await asked;
         if (!current(ticket)) return;
         if (!opened.ok) {
-            session.change({ opening: 0, ...noPicture() });
-            return session.say('reason', { text: opened.reason }, true);
+            store.change({ opening: 0, ...noPicture() });
+            return store.say('reason', { text: opened.reason }, true);
         }
         const { layout } = opened;
         const [width, height] = layout.window;
         if (width > kCanvasLimit || height > kCanvasLimit) {
-            session.change({ opening: 0, ...noPicture() });
-            return session.say('tooTall', { name, width, height, limit: kCanvasLimit }, true);
+            store.change({ opening: 0, ...noPicture() });
+            return store.say('tooTall', { name, width, height, limit: kCanvasLimit }, true);
         }
         // A picture opened in full screen is shown at the screen's size, and at its own on
         // leaving it.
         const full = platform.isFullScreen();
         const picture = { name, again, layout };
-        session.change({ picture, windowSize: full ? platform.screenSize() : [width, height],
+        store.change({ picture, windowSize: full ? platform.screenSize() : [width, height],
             windowedSize: full ? [width, height] : null });
         // The window; then, asked in the same task, before any key can be, the lab's counts of
         // the picture as it opened.
@@ -144,10 +144,10 @@ export function createOpening({ session, client, platform, display, lab, ready }
         const counted = client.ask('labOpen');
         await drawn;
         if (!current(ticket)) return;
-        session.change({ opening: 0 });
-        session.say('shown', { name, width, height });
+        store.change({ opening: 0 });
+        store.say('shown', { name, width, height });
         const copy = await counted;
-        if (session.state.picture === picture) lab.opened(copy);
+        if (store.state.picture === picture) lab.opened(copy);
     }
 
     // Takes a ticket, then gets the program ready (a new one where the last failed): the
@@ -156,7 +156,7 @@ export function createOpening({ session, client, platform, display, lab, ready }
         const ticket = begin();
         const program = await ready();
         if (!current(ticket)) return [ticket, null];
-        if (!program) session.change({ opening: 0 });
+        if (!program) store.change({ opening: 0 });
         return [ticket, program];
     }
 
@@ -170,7 +170,7 @@ export function createOpening({ session, client, platform, display, lab, ready }
         if (!program) return;
         const { name } = file;
         if (file.size > program.largestFile) return unreadable(ticket, name, tooLarge(file.size).why);
-        session.say('reading', { name });
+        store.say('reading', { name });
         let source;
         try {
             source = await chosen(file);
@@ -196,7 +196,7 @@ export function createOpening({ session, client, platform, display, lab, ready }
     async function fetchBytes(address) {
         const response = await platform.fetch(address, fetching.signal);
         if (!response.ok) throw new Unreadable('notFetched', { status: response.status });
-        const { largestFile } = session.state.program;
+        const { largestFile } = store.state.program;
         const announced = Number(response.headers.get('Content-Length'));
         if (announced > largestFile) {
             response.body?.cancel();
@@ -231,7 +231,7 @@ export function createOpening({ session, client, platform, display, lab, ready }
         if (!program) return;
         const name = nameOf(address);
         if (name === null) return unreadable(ticket, address, { words: 'namesNoFile' });
-        session.say('fetching', { name });
+        store.say('fetching', { name });
         let source;
         try {
             source = await fetchPicture(address);
@@ -254,12 +254,12 @@ export function createOpening({ session, client, platform, display, lab, ready }
     // Start again: the picture shown read anew and opened in a new program's window, with an
     // empty listing.
     async function openAgain() {
-        const { picture } = session.state;
+        const { picture } = store.state;
         if (!picture) return;
         const [ticket, program] = await start();
         if (!program) return;
         const { name, again } = picture;
-        session.say('reading', { name });
+        store.say('reading', { name });
         let source;
         try {
             source = await again();

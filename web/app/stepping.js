@@ -5,74 +5,74 @@
 import { regionsOf } from '../lib/regions.js';
 import { sameTree } from './state.js';
 
-export function createStepping({ session, client, platform }) {
+export function createStepping({ store, client, platform }) {
     let timer = null;
 
     function stopTimer() {
         if (timer !== null) platform.clearTimeout(timer);
         timer = null;
     }
-    session.watch((patch, state) => {
+    store.watch((patch, state) => {
         if ('playing' in patch && !state.playing) stopTimer();
     });
 
     // The explanation of step k's region, once the program gives it, while step k is shown.
     async function explainStep(k) {
-        const tree = session.state.labTree;
+        const tree = store.state.labTree;
         const reply = await client.ask('explainLine', { tree: 'lab', line: k - 1 });
-        const { labTree, stepping, stepIndex } = session.state;
+        const { labTree, stepping, stepIndex } = store.state;
         if (!reply || reply.regions.length === 0 || labTree !== tree || !stepping ||
             stepIndex !== k) return;
         const { regions } = reply;
         const patch = { stepRegions: { index: k, regions } };
         // Where the program's last tree is this one, its region there too.
-        const { programTree, ended } = session.state;
+        const { programTree, ended } = store.state;
         if (ended === null && sameTree(programTree, tree)) patch.markedRegion = regions[regions.length - 1];
-        session.change(patch);
+        store.change(patch);
     }
 
     function goTo(k) {
-        const { labTree } = session.state;
+        const { labTree } = store.state;
         if (!labTree) return;
         const index = Math.max(0, Math.min(regionsOf(labTree), k));
-        session.change({ stepping: true, stepIndex: index, stepRegions: null, labExplained: null });
+        store.change({ stepping: true, stepIndex: index, stepRegions: null, labExplained: null });
         if (index > 0) explainStep(index);
     }
 
     function tick() {
         timer = null;
-        const { playing, stepIndex, labTree } = session.state;
+        const { playing, stepIndex, labTree } = store.state;
         if (!playing || !labTree) return;
-        if (stepIndex >= regionsOf(labTree)) return session.change({ playing: false });
+        if (stepIndex >= regionsOf(labTree)) return store.change({ playing: false });
         goTo(stepIndex + 1);
-        timer = platform.setTimeout(tick, 1000 / session.state.speed);
+        timer = platform.setTimeout(tick, 1000 / store.state.speed);
         return undefined;
     }
 
     function play() {
-        const { labTree, playing, stepping, stepIndex } = session.state;
+        const { labTree, playing, stepping, stepIndex } = store.state;
         if (!labTree) return;
-        if (playing) return session.change({ playing: false });
+        if (playing) return store.change({ playing: false });
         // From the end, playing starts again from the start.
         if (!stepping || stepIndex >= regionsOf(labTree)) goTo(0);
-        session.change({ playing: true });
-        timer = platform.setTimeout(tick, 1000 / session.state.speed);
+        store.change({ playing: true });
+        timer = platform.setTimeout(tick, 1000 / store.state.speed);
     }
 
     return {
         // 'first', 'back', 'next', 'last' or 'play'.
         command(name) {
-            const { labTree, stepping, stepIndex } = session.state;
+            const { labTree, stepping, stepIndex } = store.state;
             if (!labTree) return;
             if (name === 'play') return play();
-            session.change({ playing: false });
+            store.change({ playing: false });
             const count = regionsOf(labTree);
             const k = stepping ? stepIndex : count;
             goTo({ first: 0, back: k - 1, next: k + 1, last: count }[name]);
         },
 
         speed(stepsASecond) {
-            session.change({ speed: stepsASecond });
+            store.change({ speed: stepsASecond });
         },
     };
 }

@@ -9,7 +9,7 @@ function programRule(program) {
     return Object.fromEntries(program.parameters.map((p) => [p.name, p.value]));
 }
 
-export function createLab({ session, client }) {
+export function createLab({ store, client }) {
     let busy = false;
     let wanted = null; // the rule asked for while the program was busy
 
@@ -20,26 +20,26 @@ export function createLab({ session, client }) {
 
     async function run() {
         busy = true;
-        while (wanted && session.state.labPicture) {
-            const lab = session.state.labPicture;
+        while (wanted && store.state.labPicture) {
+            const lab = store.state.labPicture;
             const rule = wanted;
             wanted = null;
             const reply = await client.ask('lab', { rule });
             if (!reply) break; // the program failed, and said so
-            if (session.state.labPicture !== lab) continue; // the tree of a picture no longer open
+            if (store.state.labPicture !== lab) continue; // the tree of a picture no longer open
             if (reply.refused !== undefined) {
                 // A rule refused while the controls have moved on is not the rule asked for any
                 // more; else the controls go back to the last rule that worked, and a picture just
                 // opened gets the tree of that rule.
                 if (wanted) continue;
-                const { labRule, labTree } = session.state;
-                session.change({ labControls: { ...labRule }, labNote: { rule, why: reply.refused } });
+                const { labRule, labTree } = store.state;
+                store.change({ labControls: { ...labRule }, labNote: { rule, why: reply.refused } });
                 // The program's own rule is not asked again, should it be refused itself.
                 const same = Object.keys(rule).every((name) => rule[name] === labRule[name]);
                 if (!labTree && !same) wanted = { ...labRule };
                 continue;
             }
-            session.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
+            store.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
                 labExplained: null, ...wholeTree(reply.tree) });
         }
         busy = false;
@@ -47,8 +47,8 @@ export function createLab({ session, client }) {
 
     // Asks for the tree of the controls' rule: again after q, for the program's numbers beside it.
     function ask() {
-        if (!session.state.labPicture) return;
-        wanted = { ...session.state.labControls };
+        if (!store.state.labPicture) return;
+        wanted = { ...store.state.labControls };
         if (!busy) run();
     }
 
@@ -60,10 +60,10 @@ export function createLab({ session, client }) {
         // back on the program's rule, which works on any picture, until another has.
         opened(reply) {
             if (!reply) return;
-            const rule = programRule(session.state.program);
-            session.change({
+            const rule = programRule(store.state.program);
+            store.change({
                 labPicture: { width: reply.width, height: reply.height, copy: reply.copy },
-                labControls: session.state.labControls ?? rule, labRule: rule, labTree: null,
+                labControls: store.state.labControls ?? rule, labRule: rule, labTree: null,
                 labNote: null,
             });
             ask();
@@ -71,14 +71,14 @@ export function createLab({ session, client }) {
 
         // A control moved: parameter `name` at `value`.
         set(name, value) {
-            session.change({ labControls: { ...session.state.labControls, [name]: value },
+            store.change({ labControls: { ...store.state.labControls, [name]: value },
                 labNote: null });
             ask();
         },
 
         // The lab's toggles: 'merge' or 'classMarks'.
         toggle(name, on) {
-            session.change({ [name]: on });
+            store.change({ [name]: on });
         },
     };
 }

@@ -1,4 +1,4 @@
-// The page's behaviour without a browser (web/session/): opening pictures, alone and
+// The page's behaviour without a browser (web/app/): opening pictures, alone and
 // overlapping; the keys, and none while a picture opens; the lab following its controls; and
 // the steps through the lab's tree; on a program of the tests' own (program.mjs).
 import assert from 'node:assert/strict';
@@ -19,7 +19,7 @@ const said = (state) => (state.status.words === null ? '' : say(en, state.status
 // What the page shows, in short: the status, whether it is an error, the window's size, whether
 // a picture is open and the keys act, and the lab's rule.
 function shown(page) {
-    const s = page.session.state;
+    const s = page.store.state;
     return {
         status: said(s), error: s.status.error, window: s.frame && [s.frame.width, s.frame.height],
         picture: s.picture?.name ?? null, keys: page.commands.acting(),
@@ -123,22 +123,22 @@ test('an address and a sample overlap a file as files do; an address that names 
         await settle();
         assert.equal(shown(page).picture, 'odd.bmp');
         await page.opening.openAddress('pictures/');
-        assert.equal(said(page.session.state), 'pictures/: it names no picture file');
+        assert.equal(said(page.store.state), 'pictures/: it names no picture file');
         assert.equal(shown(page).picture, 'odd.bmp', 'the picture shown stays');
         await page.opening.openAddress('gone.bmp');
-        assert.equal(said(page.session.state), 'gone.bmp: it cannot be fetched (the server ' +
+        assert.equal(said(page.store.state), 'gone.bmp: it cannot be fetched (the server ' +
             'answered 404)');
         page.opening.openBytes('blocks.bmp', () => new Uint8Array(64).buffer);
         page.opening.openFile(fileOf('x.bmp'));
         await settle();
-        assert.equal(said(page.session.state), 'x.bmp: it is not a BMP file: it is text');
+        assert.equal(said(page.store.state), 'x.bmp: it is not a BMP file: it is text');
         assert.equal(shown(page).picture, null);
     });
 
 test('keys: q lists its tree, Escape ends, and nothing acts after', async () => {
     const { page, program, log } = await opened('odd.bmp');
     await page.commands.key('q');
-    const s = page.session.state;
+    const s = page.store.state;
     assert.deepEqual(s.listing, ['GRAY  ', '-RED   ', '-WHITE ', '-RED   ', '-WHITE ']);
     assert.deepEqual(log, s.listing, 'the listing on the console too');
     assert.deepEqual(s.programTree, { rule: { share: 95, divisor: 8 }, picture: 0 });
@@ -163,7 +163,7 @@ test('keys: q lists its tree, Escape ends, and nothing acts after', async () => 
 test('the lab follows its controls: the last rule asked for; a refused rule keeps the last ' +
     'that worked', async () => {
     const { page, program } = await opened('narrow.bmp');
-    const s = page.session.state;
+    const s = page.store.state;
     program.hold('lab');
     for (const divisor of [2, 3, 4, 5]) page.lab.set('divisor', divisor);
     page.lab.set('share', 60);
@@ -194,7 +194,7 @@ test('the lab follows its controls: the last rule asked for; a refused rule keep
         '60 % and 1/32: a picture 10 pixels wide cannot be split.');
     // A tree asked of the picture before another opens is not shown with the new one.
     const widths = [];
-    page.session.watch((patch, state) => {
+    page.store.watch((patch, state) => {
         if ('labTree' in patch && state.labTree) widths.push(state.labTree.nodes[2]);
     });
     program.hold('lab');
@@ -208,7 +208,7 @@ test('the lab follows its controls: the last rule asked for; a refused rule keep
 
 test('steps: back and forth, play to the end, and each step\'s explanation', async () => {
     const { page, program, timers } = await opened('odd.bmp');
-    const s = page.session.state;
+    const s = page.store.state;
     const { stepping } = page;
     assert.deepEqual([s.stepping, s.stepIndex], [false, 5]);
     stepping.command('first');
@@ -251,7 +251,7 @@ test('a program that fails ends, says why, and a new one opens the next picture'
     failing.fail('key');
     page.commands.key('q');
     await settle();
-    const s = page.session.state;
+    const s = page.store.state;
     assert.equal(said(s), 'The program ended: there was not the memory it needed (Cannot ' +
         'enlarge memory).');
     assert.deepEqual([say(en, s.ended), page.commands.acting()], ['The program has ended.', false]);

@@ -12,21 +12,21 @@ import { createCommands } from './commands.js';
 import { createExplaining } from './explaining.js';
 import { createLab } from './lab.js';
 import { createOpening } from './opening.js';
-import { createSession } from './state.js';
+import { createStore } from './state.js';
 import { createStepping } from './stepping.js';
 import { createDisplay } from './display.js';
 
 export function createPage({ makeWorker, platform }) {
-    const session = createSession();
+    const store = createStore();
 
     // The program has failed: it ends, as the native program ends with status 1, and says why.
     // It runs out of memory when a WebAssembly memory (at most 4 GiB) cannot hold what it needs.
     // A window kept while a picture opened is of no picture now.
     function failed(failure) {
         const patch = { failed: true, opening: 0, ended: { words: 'ended' }, playing: false };
-        if (!session.state.picture) patch.frame = null;
-        session.change(patch);
-        session.say('programFailed', failure, true);
+        if (!store.state.picture) patch.frame = null;
+        store.change(patch);
+        store.say('programFailed', failure, true);
     }
     const client = createClient({ makeWorker, failed, stderr: (line) => platform.warn(line) });
 
@@ -35,28 +35,28 @@ export function createPage({ makeWorker, platform }) {
     function ready() {
         if (client.down) {
             client.start();
-            session.change({ failed: false });
+            store.change({ failed: false });
         }
-        if (session.state.program) return Promise.resolve(session.state.program);
+        if (store.state.program) return Promise.resolve(store.state.program);
         describing ??= client.ask('describe').then((program) => {
             describing = null;
-            if (program) session.change({ program });
+            if (program) store.change({ program });
             return program;
         });
         return describing;
     }
 
-    const display = createDisplay({ session, client, platform });
-    const lab = createLab({ session, client });
-    const opening = createOpening({ session, client, platform, display, lab, ready });
-    const commands = createCommands({ session, client, display, lab, platform });
-    const explaining = createExplaining({ session, client, lab });
-    const stepping = createStepping({ session, client, platform });
+    const display = createDisplay({ store, client, platform });
+    const lab = createLab({ store, client });
+    const opening = createOpening({ store, client, platform, display, lab, ready });
+    const commands = createCommands({ store, client, display, lab, platform });
+    const explaining = createExplaining({ store, client, lab });
+    const stepping = createStepping({ store, client, platform });
 
     // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
     // tree and rule.
     async function csv(tree) {
-        const { labTree, programTree } = session.state;
+        const { labTree, programTree } = store.state;
         if (!(tree === 'lab' ? labTree : programTree)) return null;
         const reply = await client.ask('csv', { tree });
         if (!reply) return null;
@@ -73,13 +73,13 @@ export function createPage({ makeWorker, platform }) {
     // The listing copied, and said so.
     async function copyListing() {
         try {
-            await platform.copy(session.state.listing.map((line) => `${line}\n`).join(''));
-            session.say('copied');
+            await platform.copy(store.state.listing.map((line) => `${line}\n`).join(''));
+            store.say('copied');
         } catch (error) {
-            session.say('notCopied', { why: error.message }, true);
+            store.say('notCopied', { why: error.message }, true);
         }
     }
 
-    return { session, client, display, lab, opening, commands, explaining, stepping, csv,
+    return { store, client, display, lab, opening, commands, explaining, stepping, csv,
         copyListing };
 }

@@ -5,16 +5,16 @@
 // `platform` gives what the browser decides: whether the page is in full screen and the
 // screen's size, and entering or leaving full screen.
 
-export function createDisplay({ session, client, platform }) {
+export function createDisplay({ store, client, platform }) {
     // Draws the window of the picture open at the window's size now. A frame of a picture that
     // is no longer open is not shown.
     async function draw() {
-        const { picture, windowSize } = session.state;
+        const { picture, windowSize } = store.state;
         if (!picture || !windowSize) return false;
         const [width, height] = windowSize;
         const frame = await client.ask('render', { width, height });
-        if (!frame || session.state.picture !== picture) return false;
-        session.change({ frame });
+        if (!frame || store.state.picture !== picture) return false;
+        store.change({ frame });
         return true;
     }
 
@@ -25,31 +25,31 @@ export function createDisplay({ session, client, platform }) {
         try {
             await platform.enterFullScreen();
         } catch (error) {
-            session.say('noFullScreen', { why: error.message }, true);
+            store.say('noFullScreen', { why: error.message }, true);
         }
     }
 
     // The down arrow: the canvas takes the size the native window takes, leaving full screen
     // first as GLUT's reshape does (fullScreenChanged then draws it).
     function small() {
-        const size = session.state.program.smallWindow.slice();
+        const size = store.state.program.smallWindow.slice();
         if (platform.isFullScreen()) {
-            session.change({ windowSize: size, windowedSize: size });
+            store.change({ windowSize: size, windowedSize: size });
             return platform.exitFullScreen();
         }
-        session.change({ windowSize: size });
+        store.change({ windowSize: size });
         return draw();
     }
 
     // The page has entered or left full screen: the window takes the screen's size, and on
     // leaving gives back the size it had, as GLUT's full screen does.
     function fullScreenChanged(full) {
-        const { picture, ended, windowSize, windowedSize } = session.state;
+        const { picture, ended, windowSize, windowedSize } = store.state;
         if (!picture || ended) return undefined;
         if (full) {
-            session.change({ windowedSize: windowSize, windowSize: platform.screenSize() });
+            store.change({ windowedSize: windowSize, windowSize: platform.screenSize() });
         } else if (windowedSize) {
-            session.change({ windowSize: windowedSize, windowedSize: null });
+            store.change({ windowSize: windowedSize, windowedSize: null });
         }
         return draw();
     }

@@ -2,27 +2,27 @@
 // hold a point of the picture, or that lead down to a line of its listing, as the program
 // explains them. An explanation of a tree that has been replaced since it was asked is dropped.
 
-export function createExplaining({ session, client, lab }) {
+export function createExplaining({ store, client, lab }) {
     async function explain(tree, request, values) {
         const of = tree === 'lab' ? 'labTree' : 'programTree';
-        const asked = session.state[of];
+        const asked = store.state[of];
         const reply = await client.ask(request, { tree, ...values });
-        if (!reply || reply.regions.length === 0 || session.state[of] !== asked) return;
+        if (!reply || reply.regions.length === 0 || store.state[of] !== asked) return;
         const { regions } = reply;
-        if (tree === 'lab') return session.change({ labExplained: regions });
-        return session.change({ explained: regions, markedRegion: regions[regions.length - 1] });
+        if (tree === 'lab') return store.change({ labExplained: regions });
+        return store.change({ explained: regions, markedRegion: regions[regions.length - 1] });
     }
 
     function programExplains() {
-        const { programTree, ended, opening } = session.state;
+        const { programTree, ended, opening } = store.state;
         return programTree !== null && ended === null && opening === 0;
     }
 
     // The lab's tree is explained whole: stepping stops.
     function labExplains() {
-        const { labTree } = session.state;
+        const { labTree } = store.state;
         if (!labTree) return false;
-        session.change(lab.wholeTree(labTree));
+        store.change(lab.wholeTree(labTree));
         return true;
     }
 
