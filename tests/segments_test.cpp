@@ -117,37 +117,21 @@ void ExpectModelsSegments(const nodoQuad* root, const QuadNode* model, int width
     EXPECT_EQ(numbered, s.count) << what;
 }
 
-// Colours at and around the class thresholds, so that uniform, mixed and every class appear.
-const Rgb kColours[] = {
-    kWhite,          // luminance above 250
-    kRed,            // red above 250
-    kGreen,          // green above 250
-    kBlue,           // blue above 250
-    kBlack,          // no class
-    kFrameGrey,      // no class
-    {255, 255, 0},   // yellow: red, tried first
-    {0, 255, 255},   // cyan: green
-    {250, 250, 250}, // luminance 250: no class
-    {251, 251, 251}, // white
-    {251, 0, 0},     // red
-    {250, 0, 250},   // red and blue at 250: no class
-};
-
 // Cells of one colour each, of a random size, with one pixel in a few of any colour.
 Picture RandomPicture(std::mt19937& rng, int w, int h) {
-    const unsigned kinds = unsigned(sizeof kColours / sizeof kColours[0]);
+    const unsigned kinds = unsigned(sizeof kThresholdColours / sizeof kThresholdColours[0]);
     const int cellW = 1 + int(rng() % unsigned(w / 2 + 1));
     const int cellH = 1 + int(rng() % unsigned(h / 2 + 1));
     const int columns = (w + cellW - 1) / cellW;
     std::vector<Rgb> cells(size_t(columns) * size_t((h + cellH - 1) / cellH));
     for (Rgb& cell : cells)
-        cell = kColours[rng() % kinds];
+        cell = kThresholdColours[rng() % kinds];
     const unsigned noise = 4 + rng() % 60;
     Picture p(w, h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             Rgb colour = cells[size_t(y / cellH) * size_t(columns) + size_t(x / cellW)];
-            if (rng() % noise == 0) colour = kColours[rng() % kinds];
+            if (rng() % noise == 0) colour = kThresholdColours[rng() % kinds];
             p.Set(x, y, colour);
         }
     return p;

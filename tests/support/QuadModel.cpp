@@ -1,6 +1,23 @@
 // A reference model of the quadtree demonstrator's output, kept plain so it is evidently right.
 #include "QuadModel.h"
 
+const Rgb kThresholdColours[14] = {
+    kWhite,          // luminance above 250
+    kRed,            // red above 250
+    kGreen,          // green above 250
+    kBlue,           // blue above 250
+    kBlack,          // no class
+    kFrameGrey,      // no class, the frames' grey
+    {255, 255, 0},   // yellow: red
+    {0, 255, 255},   // cyan: green
+    {250, 250, 250}, // luminance 250: no class
+    {251, 251, 251}, // white
+    {200, 200, 200}, // white in the copy of 2
+    {199, 199, 199}, // black there
+    {251, 0, 0},     // red
+    {250, 0, 250},   // red and blue at 250: no class
+};
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

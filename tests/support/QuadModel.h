@@ -27,6 +27,10 @@ const char* const kHalvesListing = "GRAY  \n-WHITE \n-RED   \n-WHITE \n-RED   \n
 // 100 x the luminance, exact.
 int Luminance100(Rgb c);
 
+// Colours at and on either side of each rule's threshold, for pictures in which every class, no
+// class, and the copy's black and white all appear.
+extern const Rgb kThresholdColours[14];
+
 // The six-character name the listing prints, e.g. "RED   ".
 const char* StatusName(Status s);
 

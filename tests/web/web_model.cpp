@@ -150,24 +150,8 @@ const RandomCase kRandomCases[] = {
 // Cells of colours at and around the class thresholds, with scattered pixels of any colour:
 // uniform regions, mixed ones and every class appear at every size.
 Picture RandomPicture(std::mt19937& rng, const RandomCase& c) {
-    // The classes and colours on either side of each rule's threshold.
-    const Rgb kColours[] = {
-        kWhite,          // luminance above 250
-        kRed,            // red above 250
-        kGreen,          // green above 250
-        kBlue,           // blue above 250
-        kBlack,          // no class
-        kFrameGrey,      // no class, the frames' grey
-        {255, 255, 0},   // yellow: red
-        {0, 255, 255},   // cyan: green
-        {250, 250, 250}, // luminance 250: no class
-        {251, 251, 251}, // white
-        {200, 200, 200}, // white in the copy of 2
-        {199, 199, 199}, // black there
-        {251, 0, 0},     // red
-        {250, 0, 250},   // red and blue at 250: no class
-    };
-    const int kinds = int(sizeof kColours / sizeof kColours[0]);
+    const Rgb* const kColours = kThresholdColours;
+    const int kinds = int(sizeof kThresholdColours / sizeof kThresholdColours[0]);
     if (c.oneColour) return Picture(c.width, c.height, kColours[rng() % unsigned(kinds)]);
     const int cellW = 1 + int(rng() % unsigned(c.width / 2 + 1));
     const int cellH = 1 + int(rng() % unsigned(c.height / 2 + 1));
