@@ -45,6 +45,10 @@ const uint64_t kLargestFile = kMaxBmpPixels * 4 + (uint64_t(1) << 26);
 // The lab's copy of the picture is at most this many pixels a side; its canvas this size.
 const int kLabSide = 512;
 
+// The numbers of a region of the lab's tree, in its `nodes` (kRegionFields of
+// web/program/requests.js): x1, y1, x2, y2, status, depth and quadrants made.
+const int kRegionFields = 7;
+
 // The program's character keys as the page's keyboard names them, and what each command is.
 struct PageKey {
     const char* name; // KeyboardEvent.key
@@ -86,10 +90,6 @@ struct WebFront {
     size_t rgbaSize = 0;
 
     RuleLab lab;
-    // The picture as the lab counted it, every `labStep`-th pixel of every `labStep`-th row: RGBA,
-    // top row first, at most kLabSide pixels a side, for the lab's own canvas.
-    std::vector<unsigned char> labPicture;
-    int labStep = 1;
 
     // Trees q has made of the open picture, each drawing its frames into it: a tree is of the
     // picture as it was after that many.
@@ -201,11 +201,10 @@ int SetTally(val& out, const nodoQuad* root) {
     return t.regions;
 }
 
-// The `regions` regions of `root` in the listing's order, 7 numbers each: x1, y1, x2, y2, status,
-// depth and quadrants made.
+// The `regions` regions of `root` in the listing's order, kRegionFields numbers each.
 std::vector<int32_t> Nodes(const nodoQuad* root, int regions) {
     std::vector<int32_t> nodes;
-    nodes.reserve(size_t(regions) * 7);
+    nodes.reserve(size_t(regions) * kRegionFields);
     auto walk = [&nodes](const nodoQuad* n, int depth, auto& self) -> void {
         if (n == nullptr) return;
         int made = 0;
@@ -268,20 +267,15 @@ quadTree* TreeNamed(const std::string& tree) {
     return tree == "lab" ? front.lab.tree : QT;
 }
 
-// How many of the picture's pixels a pixel of the lab's copy stands for, a side.
-int LabStep(int width, int height) {
-    const int side = width > height ? width : height;
-    return (side + kLabSide - 1) / kLabSide;
-}
-
-// The lab's copy of the picture: RGBA, top row first.
-void SampleLabPicture() {
+// The lab's copy of the picture, every step-th pixel of every step-th row, at most kLabSide
+// pixels a side: {width, height, pixels}, RGBA, top row first.
+val LabCopy() {
     const int width = Image->SizeX(), height = Image->SizeY();
-    front.labStep = LabStep(width, height);
-    const int step = front.labStep;
+    const int side = width > height ? width : height;
+    const int step = (side + kLabSide - 1) / kLabSide; // the picture's pixels a copy's stands for
     const int w = (width + step - 1) / step, h = (height + step - 1) / step;
-    front.labPicture.assign(size_t(w) * size_t(h) * 4, 255);
-    unsigned char* out = front.labPicture.data();
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
+    unsigned char* out = rgba.data();
     for (int row = 0; row < h; row++) {
         const int y = height - 1 - row * step; // the picture's rows count from the bottom
         for (int column = 0; column < w; column++, out += 4) {
@@ -291,6 +285,11 @@ void SampleLabPicture() {
             out[2] = in[2];
         }
     }
+    val copy = val::object();
+    copy.set("width", w);
+    copy.set("height", h);
+    copy.set("pixels", CopyOf(rgba.data(), rgba.size()));
+    return copy;
 }
 
 // ---- The requests ----
@@ -491,16 +490,10 @@ val labOpen() {
     // memory for them, the trees count the pixels.
     Image->KeepClasses();
     front.lab.Gather(Image);
-    SampleLabPicture();
-    const int width = Image->SizeX(), height = Image->SizeY(), step = front.labStep;
-    val copy = val::object();
-    copy.set("width", (width + step - 1) / step);
-    copy.set("height", (height + step - 1) / step);
-    copy.set("pixels", CopyOf(front.labPicture.data(), front.labPicture.size()));
     val reply = val::object();
-    reply.set("width", width);
-    reply.set("height", height);
-    reply.set("copy", copy);
+    reply.set("width", Image->SizeX());
+    reply.set("height", Image->SizeY());
+    reply.set("copy", LabCopy());
     return reply;
 }
 

@@ -84,7 +84,9 @@ export class FakeProgram {
         this.sent.push(message);
         if (message.type === 'piece' || message.type === 'end') {
             const stream = this.streamOf(message.stream);
-            if (message.type === 'end') Object.assign(stream, { ended: true, error: message.error });
+            if (message.type === 'end') {
+                Object.assign(stream, { ended: true, error: message.error });
+            }
             stream.waiting?.();
             return;
         }
@@ -265,7 +267,8 @@ export async function settle() {
     for (let calm = 0; calm < 5; calm = still() ? calm + 1 : 0) {
         if (Date.now() > end) {
             throw new Error(`the page did not settle in 10 s: ${last.program?.unanswered} ` +
-                `requests unanswered, ${last.program?.holds} held, open ${last.page.store.state.opening}`);
+                `requests unanswered, ${last.program?.holds} held, open ` +
+                `${last.page.store.state.opening}`);
         }
         await new Promise((go) => setImmediate(go));
     }

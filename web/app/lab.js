@@ -3,6 +3,7 @@
 // slider without falling behind. A rule the program refuses leaves the lab at the last rule that
 // worked, saying why.
 import { regionsOf } from '../lib/regions.js';
+import { sameRule } from './state.js';
 
 // The rule of the program's own tree: each parameter at the program's value.
 function programRule(program) {
@@ -33,10 +34,10 @@ export function createLab({ store, client }) {
                 // opened gets the tree of that rule.
                 if (wanted) continue;
                 const { labRule, labTree } = store.state;
-                store.change({ labControls: { ...labRule }, labNote: { rule, why: reply.refused } });
+                store.change({ labControls: { ...labRule },
+                    labNote: { rule, why: reply.refused } });
                 // The program's own rule is not asked again, should it be refused itself.
-                const same = Object.keys(rule).every((name) => rule[name] === labRule[name]);
-                if (!labTree && !same) wanted = { ...labRule };
+                if (!labTree && !sameRule(rule, labRule)) wanted = { ...labRule };
                 continue;
             }
             store.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,

@@ -169,14 +169,17 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
         const [ticket, program] = await start();
         if (!program) return;
         const { name } = file;
-        if (file.size > program.largestFile) return unreadable(ticket, name, tooLarge(file.size).why);
+        if (file.size > program.largestFile) {
+            return unreadable(ticket, name, tooLarge(file.size).why);
+        }
         store.say('reading', { name });
         let source;
         try {
             source = await chosen(file);
         } catch (error) {
             // A folder dropped, or a file gone or not readable since it was chosen.
-            return unreadable(ticket, name, { words: 'notRead', values: { why: errorText(error) } });
+            return unreadable(ticket, name,
+                { words: 'notRead', values: { why: errorText(error) } });
         }
         if (!current(ticket)) return;
         await open(ticket, name, source, () => chosen(file));

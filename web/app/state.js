@@ -47,7 +47,8 @@ function initialState() {
 // its picture's is drawn).
 export function noPicture({ window = false } = {}) {
     const patch = {
-        picture: null, programTree: null, explained: null, markedRegion: null, labPicture: null, labTree: null,
+        picture: null, programTree: null, explained: null, markedRegion: null, labPicture: null,
+        labTree: null,
         programNumbers: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
         stepRegions: null, playing: false,
     };
@@ -76,8 +77,11 @@ export function createStore() {
 
 // Whether two trees are one: made by the same rule, of the same picture.
 export function sameTree(a, b) {
-    if (!a || !b || a.picture !== b.picture) return false;
-    const names = Object.keys(a.rule);
-    return names.length === Object.keys(b.rule).length &&
-        names.every((name) => a.rule[name] === b.rule[name]);
+    return Boolean(a && b) && a.picture === b.picture && sameRule(a.rule, b.rule);
+}
+
+// Whether two rules are one: every parameter the same.
+export function sameRule(a, b) {
+    const names = Object.keys(a);
+    return names.length === Object.keys(b).length && names.every((name) => a[name] === b[name]);
 }

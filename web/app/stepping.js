@@ -27,7 +27,9 @@ export function createStepping({ store, client, platform }) {
         const patch = { stepRegions: { index: k, regions } };
         // Where the program's last tree is this one, its region there too.
         const { programTree, ended } = store.state;
-        if (ended === null && sameTree(programTree, tree)) patch.markedRegion = regions[regions.length - 1];
+        if (ended === null && sameTree(programTree, tree)) {
+            patch.markedRegion = regions[regions.length - 1];
+        }
         store.change(patch);
     }
 
@@ -39,13 +41,18 @@ export function createStepping({ store, client, platform }) {
         if (index > 0) explainStep(index);
     }
 
+    // The next step, a step's time from now at the speed set.
+    function schedule() {
+        timer = platform.setTimeout(tick, 1000 / store.state.speed);
+    }
+
     function tick() {
         timer = null;
         const { playing, stepIndex, labTree } = store.state;
         if (!playing || !labTree) return;
         if (stepIndex >= regionsOf(labTree)) return store.change({ playing: false });
         goTo(stepIndex + 1);
-        timer = platform.setTimeout(tick, 1000 / store.state.speed);
+        schedule();
         return undefined;
     }
 
@@ -56,7 +63,7 @@ export function createStepping({ store, client, platform }) {
         // From the end, playing starts again from the start.
         if (!stepping || stepIndex >= regionsOf(labTree)) goTo(0);
         store.change({ playing: true });
-        timer = platform.setTimeout(tick, 1000 / store.state.speed);
+        schedule();
     }
 
     return {

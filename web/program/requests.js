@@ -6,8 +6,8 @@
 // carries an id, and its reply the same id.
 //
 // Besides requests, a chosen file's bytes go to the worker as `piece` messages ({type, stream,
-// bytes}) and then one `end` ({type, stream, error}), and the program's standard error comes back as `stderr`; a program
-// that cannot start says so once, as `not-started`.
+// bytes}) and then one `end` ({type, stream, error}), and the program's standard error comes
+// back as `stderr`; a program that cannot start says so once, as `not-started`.
 
 const has = (...names) => (value) => value !== null && typeof value === 'object' &&
     names.every((name) => name in value);
@@ -21,7 +21,10 @@ export const kRequests = Object.freeze({
     },
     // A picture: its bytes whole (`bytes`), or a chosen file of `size` bytes whose first bytes
     // (`head`) come with the request and the rest as pieces of stream `stream`.
-    open: { takes: ['name', 'bytes', 'stream', 'head', 'size'], fits: has('ok', 'reason', 'layout') },
+    open: {
+        takes: ['name', 'bytes', 'stream', 'head', 'size'],
+        fits: has('ok', 'reason', 'layout'),
+    },
     // A character key, by its code: what it did, what it printed, the tree it made.
     key: { takes: ['code'], fits: has('effect', 'listing', 'tree') },
     // The window at a size, RGBA, the top row first.

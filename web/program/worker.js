@@ -11,11 +11,14 @@ if (typeof QuadtreeModule === 'undefined') {
     importScripts(self.location.hash === '#plain' ? 'quadtree-plain.js' : 'quadtree.js');
 }
 
-// Whether an error is the program running out of memory: a WebAssembly memory that cannot grow
-// (it holds at most 4 GiB), which aborts the program as a failed allocation ends the native one.
+// What the engines and the program say when a WebAssembly memory cannot grow (it holds at most
+// 4 GiB), which aborts the program as a failed allocation ends the native one.
+const kOutOfMemory = new RegExp('\\bOOM\\b|out of memory|Cannot enlarge memory|' +
+    'Array buffer allocation failed|WebAssembly\\.Memory', 'i');
+
+// Whether an error is the program running out of memory.
 function outOfMemory(error) {
-    return /\bOOM\b|out of memory|Cannot enlarge memory|Array buffer allocation failed|WebAssembly\.Memory/i
-        .test(String(error && (error.message || error)));
+    return kOutOfMemory.test(String(error && (error.message || error)));
 }
 
 function failureOf(error) {
@@ -103,7 +106,8 @@ async function openChosen(m, name, path, stream, head, size) {
         if (piece.type === kEnd) {
             if (piece.error === undefined) break;
             if (streamed) m.streamDrop();
-            return { ok: false, reason: `${name}: it cannot be read (${piece.error})`, layout: null };
+            return { ok: false, reason: `${name}: it cannot be read (${piece.error})`,
+                layout: null };
         }
         if (!streamed) {
             whole.push(piece.bytes);

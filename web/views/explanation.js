@@ -18,7 +18,9 @@ function fill(table, regions, catalog) {
         cell(row, r.depth);
         cell(row, say(catalog, { words: 'rectangle', values: r }));
         cell(row, say(catalog, { words: 'size', values: r }));
-        for (const tenths of r.shareTenths) cell(row, say(catalog, { words: 'share', values: { tenths } }));
+        for (const tenths of r.shareTenths) {
+            cell(row, say(catalog, { words: 'share', values: { tenths } }));
+        }
         cell(row, r.decision);
         body.appendChild(row);
     }

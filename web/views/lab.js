@@ -214,7 +214,9 @@ export function labView({ store, page, catalog }) {
         for (let k = 0; k < of.length; k++) {
             if (of[k] < 0) continue;
             const [left, top, right, bottom] = boxAt(nodes, k, scale, box);
-            for (let row = top; row < bottom; row++) label.fill(of[k], row * w + left, row * w + right);
+            for (let row = top; row < bottom; row++) {
+                label.fill(of[k], row * w + left, row * w + right);
+            }
         }
         const image = g.getImageData(0, 0, w, h);
         const d = image.data;
@@ -299,7 +301,9 @@ export function labView({ store, page, catalog }) {
         for (const [name, value] of Object.entries(labRule)) {
             for (const span of code.querySelectorAll(`.${name}`)) span.textContent = value;
         }
-        for (const span of code.querySelectorAll('.narrowest')) span.textContent = labTree.narrowest;
+        for (const span of code.querySelectorAll('.narrowest')) {
+            span.textContent = labTree.narrowest;
+        }
     }
 
     // The engine runs a function first as it reads it and optimises it once it has run a while.
@@ -361,7 +365,9 @@ export function labView({ store, page, catalog }) {
         const drawn = 'labTree' in patch;
         if (drawn) {
             // The rule of the tree drawn, set in the task that draws its canvas.
-            for (const [name, value] of Object.entries(state.labRule)) section.dataset[name] = value;
+            for (const [name, value] of Object.entries(state.labRule)) {
+                section.dataset[name] = value;
+            }
             showRuleCode(state);
         }
         if (drawn || 'programNumbers' in patch) showNumbers(state);

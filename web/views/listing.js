@@ -58,7 +58,8 @@ export function listingView({ store, page }) {
 
     function markHere(state) {
         here?.classList.remove('here');
-        here = state.markedRegion ? spans[state.lastListing + state.markedRegion.line] ?? null : null;
+        const { markedRegion: region, lastListing } = state;
+        here = region ? spans[lastListing + region.line] ?? null : null;
         if (here) {
             here.classList.add('here');
             reveal(here);
@@ -67,7 +68,9 @@ export function listingView({ store, page }) {
 
     store.watch((patch, state) => {
         if ('listing' in patch) addLines(state.listing);
-        if ('programTree' in patch) markChoices(state.programTree ? state.lastListing : spans.length);
+        if ('programTree' in patch) {
+            markChoices(state.programTree ? state.lastListing : spans.length);
+        }
         if ('listing' in patch || 'markedRegion' in patch) markHere(state);
         if ('programTree' in patch || 'failed' in patch) {
             csv.disabled = !(state.programTree && !state.failed);

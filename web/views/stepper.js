@@ -16,31 +16,34 @@ export function stepperView({ store, page, catalog }) {
     const speedValue = document.getElementById('step-speed-value');
 
     function words(state) {
-        const { labTree: tree, stepping, stepIndex: index, stepRegions, labRule, labPicture } = state;
+        const { labTree: tree, stepping, stepIndex: index, stepRegions, labRule } = state;
         const count = regionsOf(tree);
         if (!stepping) return catalog.wholeTree({ count });
         if (index === 0) return catalog.stepZero({ count });
         const region = regionAt(tree.nodes, index - 1);
         const { depth } = region;
-        const leaf = stepRegions?.index === index ? stepRegions.regions[stepRegions.regions.length - 1]
-            : null;
+        const regions = stepRegions?.index === index ? stepRegions.regions : null;
+        const leaf = regions ? regions[regions.length - 1] : null;
         if (!leaf) {
             return catalog.step({ index, count, region, depth,
                 status: state.program.statuses[region.status] });
         }
         const decision = leaf.decided !== 'narrow' ? leaf.decision : catalog.tooNarrow({
             share: labRule.share, half: leaf.quadrantWidth, divisor: labRule.divisor,
-            width: labPicture.width, narrowest: leaf.narrowest });
+            width: state.labPicture.width, narrowest: leaf.narrowest });
         return catalog.stepDecided({ index, count, region, depth, decision });
     }
 
     function markRule(state) {
         for (const li of code.querySelectorAll('.here')) li.classList.remove('here');
-        for (const li of code.querySelectorAll('[aria-current]')) li.removeAttribute('aria-current');
+        for (const li of code.querySelectorAll('[aria-current]')) {
+            li.removeAttribute('aria-current');
+        }
         const { stepRegions, stepIndex, stepping } = state;
         if (!stepping || stepRegions?.index !== stepIndex) return;
         const { decided } = stepRegions.regions[stepRegions.regions.length - 1];
-        const li = code.querySelector(`[data-rule-line="${decided === 'some' ? 'split' : decided}"]`);
+        const line = decided === 'some' ? 'split' : decided;
+        const li = code.querySelector(`[data-rule-line="${line}"]`);
         li.classList.add('here');
         li.setAttribute('aria-current', 'true');
     }
