@@ -7,6 +7,7 @@
 
 #include "BmpCopy.h"
 #include "BmpReader.h"
+#include "Words.h"
 
 #include "stb_image.h"
 
@@ -15,6 +16,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -29,18 +31,18 @@ enum Kind { kEmpty, kBmpData, kPng, kJpeg, kGif, kPnm, kPlainPnm, kTga, kText, k
 const char* KindName(Kind k) {
     switch (k) {
     case kPng:
-        return "a PNG picture";
+        return Tr("a PNG picture");
     case kJpeg:
-        return "a JPEG picture";
+        return Tr("a JPEG picture");
     case kGif:
-        return "a GIF picture";
+        return Tr("a GIF picture");
     case kPnm:
     case kPlainPnm:
-        return "a PNM picture";
+        return Tr("a PNM picture");
     case kTga:
-        return "a TGA picture";
+        return Tr("a TGA picture");
     default:
-        return "a picture";
+        return Tr("a picture");
     }
 }
 
@@ -60,10 +62,6 @@ Kind Sniff(const std::string& name) {
     for (unsigned char c : head)
         if (c < 32 && c != '\n' && c != '\r' && c != '\t' && c != '\f') return kUnknown;
     return kText;
-}
-
-std::string It(Kind k) {
-    return std::string("it is ") + KindName(k);
 }
 
 // The line for a picture that cannot be shown, in `*p`; false.
@@ -103,17 +101,13 @@ std::string SystemReason(int error) {
     return why;
 }
 
-// How large a picture of each kind stb_image decodes, the bound on what the demo converts.
-const char* DecoderLimit(Kind k) {
-    switch (k) {
-    case kPng:
-    case kJpeg:
-        return "2^30 bytes of pixels (357,913,941 pixels in colour)";
-    case kGif:
-        return "2^29 pixels (536,870,912)";
-    default:
-        return "2^31 bytes of pixels (715,827,882 pixels in colour)";
-    }
+// How large a picture of each kind stb_image decodes, the bound on what the demo converts: a
+// number of bytes of pixels, 3 bytes a pixel in colour, or for a GIF a number of pixels.
+std::string DecoderLimit(Kind k) {
+    const int log2 = k == kPng || k == kJpeg ? 30 : k == kGif ? 29 : 31;
+    const uint64_t limit = uint64_t(1) << log2;
+    if (k == kGif) return Say("2^%d pixels (%s)", log2, Grouped(limit).c_str());
+    return Say("2^%d bytes of pixels (%s pixels in colour)", log2, Grouped(limit / 3).c_str());
 }
 
 // A picture of another format, shown through a BMP copy. stb_image picks the decoder by the
@@ -124,18 +118,21 @@ bool Convert(Prepared* p, const std::string& name, Kind kind) {
     const char* failure = pixels == nullptr ? stbi_failure_reason() : nullptr;
     const std::string reason = failure != nullptr ? failure : "";
     if (pixels == nullptr && kind == kUnknown)
-        return Refuse(p, name, "it is not a BMP file, nor a PNG, JPEG, GIF, TGA or PNM picture");
+        return Refuse(p, name,
+                      Tr("it is not a BMP file, nor a PNG, JPEG, GIF, TGA or PNM picture"));
     if (kind == kUnknown) kind = kTga; // the one format stb_image knows by more than a signature
     if (pixels == nullptr && kind == kPlainPnm)
         return Refuse(p, name,
-                      "it is a PNM picture of a kind the demo does not convert (only "
-                      "binary P5 and P6 are)");
+                      Tr("it is a PNM picture of a kind the demo does not convert (only binary "
+                         "P5 and P6 are)"));
     if (reason == "too large")
         return Refuse(p, name,
-                      It(kind) + " too large for the demo to convert: its decoder, " +
-                          "stb_image, takes at most " + DecoderLimit(kind));
-    if (reason == "outofmem") return Refuse(p, name, "there is not the memory to convert it");
-    if (pixels == nullptr) return Refuse(p, name, It(kind) + ", but a damaged one");
+                      Say("it is %s too large for the demo to convert: its decoder, stb_image, "
+                          "takes at most %s",
+                          KindName(kind), DecoderLimit(kind).c_str()));
+    if (reason == "outofmem") return Refuse(p, name, Tr("there is not the memory to convert it"));
+    if (pixels == nullptr)
+        return Refuse(p, name, Say("it is %s, but a damaged one", KindName(kind)));
     errno = 0;
     std::string copy = CopyPath(name);
     bool ok = !copy.empty() && WriteBmp24(copy, pixels, w, h, channels);
@@ -144,13 +141,13 @@ bool Convert(Prepared* p, const std::string& name, Kind kind) {
     if (!ok) {
         if (!copy.empty()) RemoveCopy(copy);
         return Refuse(p, name,
-                      "its BMP copy cannot be written in the temporary folder" +
+                      Tr("its BMP copy cannot be written in the temporary folder") +
                           (error != 0 ? ": " + SystemReason(error) : ""));
     }
     p->bmp = copy;
     p->copied = true;
-    p->line =
-        "demo: " + name + " is " + KindName(kind) + "; showing a 24-bit BMP copy of it: " + copy;
+    p->line = Say("demo: %s is %s; showing a 24-bit BMP copy of it: %s", name.c_str(),
+                  KindName(kind), copy.c_str());
     return true;
 }
 
@@ -172,14 +169,14 @@ bool PreparePicture(const std::string& name, Prepared* p) {
     if (why == kBmpRead) {
         if (!IsBmpName(name.c_str()))
             return Refuse(p, name,
-                          "its name does not end in .bmp, and the program opens no other "
-                          "names");
+                          Tr("its name does not end in .bmp, and the program opens no other "
+                             "names"));
         p->bmp = name;
         return true;
     }
     if (kind == kBmpData) return Refuse(p, name, DescribeBmpRefusal(why));
-    if (kind == kEmpty) return Refuse(p, name, "it is empty");
-    if (kind == kText) return Refuse(p, name, "it is not a BMP file: it is text");
+    if (kind == kEmpty) return Refuse(p, name, Tr("it is empty"));
+    if (kind == kText) return Refuse(p, name, Tr("it is not a BMP file: it is text"));
     return Convert(p, name, kind);
 }
 

@@ -8,6 +8,7 @@
 
 #include "CpuPaths.h"
 #include "PlatformFile.h"
+#include "Words.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -586,14 +587,6 @@ PixelRecord* ReadFile(const char* name, bool decode, BmpRefusal* why) {
     return Decode(src, decode, why);
 }
 
-// A number with its thousands set apart by commas: "1,073,741,824".
-std::string Grouped(uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
-
 } // namespace
 
 bool IsBmpName(const char* name) {
@@ -721,48 +714,53 @@ PixelRecord* BmpStream::Finish() {
 const char* DescribeBmpRefusal(BmpRefusal why) {
     switch (why) {
     case kBmpRead:
-        return "it is a BMP file the program reads";
+        // TRANSLATORS: each reason follows the file's name, "demo: NAME: why", and is said of it.
+        return Tr("it is a BMP file the program reads");
     case kBmpMissing:
-        return "it does not exist";
+        return Tr("it does not exist");
     case kBmpFolder:
-        return "it is a folder, not a file";
+        return Tr("it is a folder, not a file");
     case kBmpNotRegular:
-        return "it is not a regular file (a device, a FIFO or a socket)";
+        return Tr("it is not a regular file (a device, a FIFO or a socket)");
     case kBmpUnreadable:
-        return "it cannot be read (no permission to read it, or a read error)";
+        return Tr("it cannot be read (no permission to read it, or a read error)");
     case kBmpNotBmp:
-        return "it is not a BMP file";
+        return Tr("it is not a BMP file");
     case kBmpBadHeader:
-        return "it is a BMP file whose header is damaged: its size, dimensions or bits per pixel "
-               "are ones no BMP has";
+        return Tr("it is a BMP file whose header is damaged: its size, dimensions or bits per "
+                  "pixel are ones no BMP has");
     case kBmpTruncated:
-        return "it is a BMP file cut short: it holds less than its header announces";
+        return Tr("it is a BMP file cut short: it holds less than its header announces");
     case kBmpEmbeddedJpeg:
-        return "it is a BMP file holding a JPEG picture, a kind the program does not read";
+        return Tr("it is a BMP file holding a JPEG picture, a kind the program does not read");
     case kBmpEmbeddedPng:
-        return "it is a BMP file holding a PNG picture, a kind the program does not read";
+        return Tr("it is a BMP file holding a PNG picture, a kind the program does not read");
     case kBmpHuffman:
-        return "it is an OS/2 BMP file coded with Huffman 1D, a kind the program does not read";
+        return Tr("it is an OS/2 BMP file coded with Huffman 1D, a kind the program does not "
+                  "read");
     case kBmp64BitPixels:
-        return "it is a BMP file with 64-bit pixels, a kind the program does not read";
+        return Tr("it is a BMP file with 64-bit pixels, a kind the program does not read");
     case kBmpUnknownCoding:
-        return "it is a BMP file with a compression the program does not read";
+        return Tr("it is a BMP file with a compression the program does not read");
+    // Made once, in the language the process speaks by then.
     case kBmpTooManyPixels: {
-        static const std::string limit = "it is a BMP file of more than 2^" +
-                                         std::to_string(kMaxBmpPixelsLog2) + " pixels (" +
-                                         Grouped(kMaxBmpPixels) + "), the program's limit" +
-                                         (kWideAddresses ? "" : " on a 32-bit system");
+        static const std::string limit =
+            kWideAddresses
+                ? Say("it is a BMP file of more than 2^%d pixels (%s), the program's limit",
+                      kMaxBmpPixelsLog2, Grouped(kMaxBmpPixels).c_str())
+                : Say("it is a BMP file of more than 2^%d pixels (%s), the program's limit on a "
+                      "32-bit system",
+                      kMaxBmpPixelsLog2, Grouped(kMaxBmpPixels).c_str());
         return limit.c_str();
     }
     case kBmpSparseRle: {
         static const std::string limit =
-            "it is a run-length coded BMP file with more than " +
-            std::to_string(kRlePixelsPerByte) +
-            " pixels per byte of data, the program's limit for pictures of over " +
-            Grouped(kRleFreePixels) + " pixels";
+            Say("it is a run-length coded BMP file with more than %s pixels per byte of data, the "
+                "program's limit for pictures of over %s pixels",
+                Grouped(kRlePixelsPerByte).c_str(), Grouped(kRleFreePixels).c_str());
         return limit.c_str();
     }
     default:
-        return "there is not the memory to hold its pixels";
+        return Tr("there is not the memory to hold its pixels");
     }
 }
