@@ -301,10 +301,15 @@ struct RefusalCase {
     const char* file;                                  // in the fixture folder
     std::function<bool(const std::string& path)> make; // false when it cannot be made
     const char* why;                                   // what follows "demo: FILE: "
+    const char* portuguese = nullptr; // the same in Brazilian Portuguese, where it is checked
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+std::string RefusalName(const ::testing::TestParamInfo<RefusalCase>& p) {
+    return p.param.name;
 }
 
 class Refusals : public Prepare, public ::testing::WithParamInterface<RefusalCase> {};
@@ -329,80 +334,139 @@ Bytes Patched(Bytes b, size_t at, uint32_t v) {
 
 const Bytes kBmp = Bmp24(Varied(5, 3));
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Refusals,
-    ::testing::Values(
-        RefusalCase{"Missing", "absent.bmp", [](auto&) { return true; }, "it does not exist"},
-        RefusalCase{"Folder", "folder.bmp",
-                    [](auto& f) { return std::filesystem::create_directory(f); },
-                    "it is a folder, not a file"},
-        RefusalCase{"Fifo", "fifo.bmp", [](auto& f) { return mkfifo(f.c_str(), 0644) == 0; },
-                    "it is not a regular file (a device, a FIFO or a socket)"},
-        RefusalCase{"NoReadPermission", "secret.bmp",
-                    [](auto& f) { return WriteFile(f, kBmp) && chmod(f.c_str(), 0) == 0; },
-                    "it cannot be read (no permission to read it, or a read error)"},
-        RefusalCase{"BmpWithoutBmpName", "p.dib", [](auto& f) { return WriteFile(f, kBmp); },
-                    "its name does not end in .bmp, and the program opens no other names"},
-        RefusalCase{"Text", "notes.bmp",
-                    [](auto& f) {
-                        return WriteFile(f, Bytes{'h', 'i', ' ', 'B', '\n'});
-                    },
-                    "it is not a BMP file: it is text"},
-        RefusalCase{"Empty", "empty.bmp", [](auto& f) { return WriteFile(f, {}); }, "it is empty"},
-        RefusalCase{"Unknown", "x.bmp",
-                    [](auto& f) {
-                        return WriteFile(f, Bytes{0, 1, 2, 3, 200});
-                    },
-                    "it is not a BMP file, nor a PNG, JPEG, GIF, TGA or PNM picture"},
-        RefusalCase{"DamagedPng", "cut.png",
-                    [](auto& f) {
-                        return WritePngFile(f, Varied(8, 8)) &&
-                               (std::filesystem::resize_file(f, 20), true);
-                    },
-                    "it is a PNG picture, but a damaged one"},
-        RefusalCase{"PlainPnm", "ascii.pbm",
-                    [](auto& f) {
-                        return WriteFile(f, Bytes{'P', '1', '\n', '1', ' ', '1', '\n', '0'});
-                    },
-                    "it is a PNM picture of a kind the demo does not convert (only binary P5 and "
-                    "P6 are)"},
-        RefusalCase{"PngTooLarge", "huge.png",
-                    [](auto& f) { return WriteFile(f, PngClaiming(f, 40000, 40000)); },
-                    "it is a PNG picture too large for the demo to convert: its decoder, "
-                    "stb_image, takes at most 2^30 bytes of pixels (357,913,941 pixels in "
-                    "colour)"},
-        RefusalCase{"PnmTooLarge", "huge.ppm",
-                    [](auto& f) {
-                        std::string h = "P6\n40000 40000\n255\n";
-                        return WriteFile(f, Bytes(h.begin(), h.end()));
-                    },
-                    "it is a PNM picture too large for the demo to convert: its decoder, "
-                    "stb_image, takes at most 2^31 bytes of pixels (715,827,882 pixels in "
-                    "colour)"},
-        // The BMP kinds the reader refuses, in its own words.
-        RefusalCase{"BmpHoldingJpeg", "jpeg.bmp",
-                    [](auto& f) { return WriteFile(f, Patched(kBmp, kInfoAt + 16, 4)); },
-                    "it is a BMP file holding a JPEG picture, a kind the program does not read"},
-        RefusalCase{"BmpHoldingPng", "png.bmp",
-                    [](auto& f) { return WriteFile(f, Patched(kBmp, kInfoAt + 16, 5)); },
-                    "it is a BMP file holding a PNG picture, a kind the program does not read"},
-        RefusalCase{"Bmp64Bit", "deep.bmp",
-                    [](auto& f) {
-                        Bytes b = kBmp;
-                        Put16(b, kInfoAt + 14, 64);
-                        return WriteFile(f, b);
-                    },
-                    "it is a BMP file with 64-bit pixels, a kind the program does not read"},
-        RefusalCase{
-            "BmpOverTheLimit", "big.bmp",
-            [](auto& f) {
-                return WriteFile(f, Patched(Patched(kBmp, kInfoAt + 4, 40000), kInfoAt + 8, 40000));
-            },
-            "it is a BMP file of more than 2^30 pixels (1,073,741,824), the program's limit"},
-        RefusalCase{"BmpCutShort", "short.bmp",
-                    [](auto& f) { return WriteFile(f, Bytes(kBmp.begin(), kBmp.end() - 20)); },
-                    "it is a BMP file cut short: it holds less than its header announces"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+const RefusalCase kRefusals[] = {
+    RefusalCase{"Missing", "absent.bmp", [](auto&) { return true; }, "it does not exist"},
+    RefusalCase{"Folder", "folder.bmp",
+                [](auto& f) { return std::filesystem::create_directory(f); },
+                "it is a folder, not a file", "é uma pasta, não um arquivo"},
+    RefusalCase{"Fifo", "fifo.bmp", [](auto& f) { return mkfifo(f.c_str(), 0644) == 0; },
+                "it is not a regular file (a device, a FIFO or a socket)"},
+    RefusalCase{"NoReadPermission", "secret.bmp",
+                [](auto& f) { return WriteFile(f, kBmp) && chmod(f.c_str(), 0) == 0; },
+                "it cannot be read (no permission to read it, or a read error)"},
+    RefusalCase{"BmpWithoutBmpName", "p.dib", [](auto& f) { return WriteFile(f, kBmp); },
+                "its name does not end in .bmp, and the program opens no other names"},
+    RefusalCase{"Text", "notes.bmp",
+                [](auto& f) {
+                    return WriteFile(f, Bytes{'h', 'i', ' ', 'B', '\n'});
+                },
+                "it is not a BMP file: it is text", "não é um arquivo BMP: é texto"},
+    RefusalCase{"Empty", "empty.bmp", [](auto& f) { return WriteFile(f, {}); }, "it is empty",
+                "está vazio"},
+    RefusalCase{"Unknown", "x.bmp",
+                [](auto& f) {
+                    return WriteFile(f, Bytes{0, 1, 2, 3, 200});
+                },
+                "it is not a BMP file, nor a PNG, JPEG, GIF, TGA or PNM picture"},
+    RefusalCase{"DamagedPng", "cut.png",
+                [](auto& f) {
+                    return WritePngFile(f, Varied(8, 8)) &&
+                           (std::filesystem::resize_file(f, 20), true);
+                },
+                "it is a PNG picture, but a damaged one"},
+    RefusalCase{"PlainPnm", "ascii.pbm",
+                [](auto& f) {
+                    return WriteFile(f, Bytes{'P', '1', '\n', '1', ' ', '1', '\n', '0'});
+                },
+                "it is a PNM picture of a kind the demo does not convert (only binary P5 and "
+                "P6 are)"},
+    RefusalCase{"PngTooLarge", "huge.png",
+                [](auto& f) { return WriteFile(f, PngClaiming(f, 40000, 40000)); },
+                "it is a PNG picture too large for the demo to convert: its decoder, "
+                "stb_image, takes at most 2^30 bytes of pixels (357,913,941 pixels in "
+                "colour)",
+                "é uma imagem PNG grande demais para a demonstração converter: seu "
+                "decodificador, o stb_image, aceita no máximo 2^30 bytes de pixels "
+                "(357.913.941 pixels em cores)"},
+    RefusalCase{"PnmTooLarge", "huge.ppm",
+                [](auto& f) {
+                    std::string h = "P6\n40000 40000\n255\n";
+                    return WriteFile(f, Bytes(h.begin(), h.end()));
+                },
+                "it is a PNM picture too large for the demo to convert: its decoder, "
+                "stb_image, takes at most 2^31 bytes of pixels (715,827,882 pixels in "
+                "colour)"},
+    // The BMP kinds the reader refuses, in its own words.
+    RefusalCase{"BmpHoldingJpeg", "jpeg.bmp",
+                [](auto& f) { return WriteFile(f, Patched(kBmp, kInfoAt + 16, 4)); },
+                "it is a BMP file holding a JPEG picture, a kind the program does not read"},
+    RefusalCase{"BmpHoldingPng", "png.bmp",
+                [](auto& f) { return WriteFile(f, Patched(kBmp, kInfoAt + 16, 5)); },
+                "it is a BMP file holding a PNG picture, a kind the program does not read"},
+    RefusalCase{"Bmp64Bit", "deep.bmp",
+                [](auto& f) {
+                    Bytes b = kBmp;
+                    Put16(b, kInfoAt + 14, 64);
+                    return WriteFile(f, b);
+                },
+                "it is a BMP file with 64-bit pixels, a kind the program does not read"},
+    RefusalCase{"BmpOverTheLimit", "big.bmp",
+                [](auto& f) {
+                    return WriteFile(
+                        f, Patched(Patched(kBmp, kInfoAt + 4, 40000), kInfoAt + 8, 40000));
+                },
+                "it is a BMP file of more than 2^30 pixels (1,073,741,824), the program's limit",
+                "é um arquivo BMP de mais de 2^30 pixels (1.073.741.824), o limite do programa"},
+    RefusalCase{"BmpCutShort", "short.bmp",
+                [](auto& f) { return WriteFile(f, Bytes(kBmp.begin(), kBmp.end() - 20)); },
+                "it is a BMP file cut short: it holds less than its header announces",
+                "é um arquivo BMP truncado: contém menos do que seu cabeçalho anuncia"}};
+
+INSTANTIATE_TEST_SUITE_P(Files, Refusals, ::testing::ValuesIn(kRefusals), RefusalName);
+
+// The environments a language is asked in, and whether each asks for Brazilian Portuguese: the
+// first of LANGUAGE (its first entry), LC_ALL, LC_MESSAGES and LANG that is set decides. This
+// machine, as a fresh Debian one, has generated no pt_BR locale, and the words come all the same.
+struct LanguageCase {
+    const char* name;
+    std::vector<std::string> set; // the rest of the four are empty, as if unset
+    bool portuguese;
+};
+
+const LanguageCase kLanguages[] = {
+    {"LANG=pt_BR.UTF-8", {"LANG=pt_BR.UTF-8"}, true},
+    {"LANGUAGE=pt", {"LANGUAGE=pt"}, true},
+    {"LC_MESSAGES over LANG", {"LC_MESSAGES=pt_BR.UTF-8", "LANG=C.UTF-8"}, true},
+    {"LANG=C.UTF-8", {"LANG=C.UTF-8"}, false},
+    {"none", {}, false},
+    {"LC_ALL over LC_MESSAGES", {"LC_ALL=C.UTF-8", "LC_MESSAGES=pt_BR.UTF-8"}, false},
+    {"LANGUAGE's first entry", {"LANGUAGE=en:pt_BR", "LANG=pt_BR.UTF-8"}, false}};
+
+// An environment in which the four variables are those `set` gives, the others empty.
+std::vector<std::string> Asking(const std::vector<std::string>& set) {
+    std::vector<std::string> environment = {"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="};
+    for (const std::string& value : set)
+        for (std::string& variable : environment)
+            if (value.compare(0, variable.size(), variable) == 0) variable = value;
+    return environment;
+}
+
+class SpokenRefusals : public Prepare, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The line in Brazilian Portuguese where the environment asks for it, its numbers written as
+// Portuguese writes them, and in English as ever where it does not.
+TEST_P(SpokenRefusals, InTheLanguageAsked) {
+    const RefusalCase& c = GetParam();
+    std::string path = dir.File(c.file);
+    ASSERT_TRUE(c.make(path)) << path;
+    for (const LanguageCase& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        run.environment = Asking(language.set);
+        ASSERT_TRUE(Run(path));
+        EXPECT_EQ(run.ExitCode(), 1);
+        EXPECT_EQ(run.Stderr(),
+                  "demo: " + path + ": " + (language.portuguese ? c.portuguese : c.why) + "\n");
+    }
+}
+
+std::vector<RefusalCase> Translated() {
+    std::vector<RefusalCase> translated;
+    for (const RefusalCase& c : kRefusals)
+        if (c.portuguese != nullptr) translated.push_back(c);
+    return translated;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SpokenRefusals, ::testing::ValuesIn(Translated()), RefusalName);
 
 // scripts/demo without a display, as on a fresh machine: a PNG and a JPEG of the README's
 // halves show the README's listing, and its copies are gone afterwards.
@@ -434,6 +498,28 @@ TEST(Demo, ShowsPngAndJpegWithoutADisplay) {
     ASSERT_TRUE(run.WaitExit(kPatience * 2));
     EXPECT_EQ(run.ExitCode(), 1);
     EXPECT_EQ(run.Stderr(), "demo: " + dir.File("none.png") + ": it does not exist\n");
+}
+
+// scripts/demo where Brazilian Portuguese is asked for, with no pt_BR locale generated: its own
+// line and the copy's are in Portuguese, and the program's listing is as ever.
+TEST(Demo, SpeaksPortugueseWhereAskedFor) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Create());
+    const std::string picture = dir.File("halves.png");
+    ASSERT_TRUE(WritePngFile(picture, Halves(640, 480)));
+    ProgramRun run;
+    run.environment = Asking({"LANG=pt_BR.UTF-8"});
+    run.environment.push_back("QUADTREE_BUILD_DIR=" + kBuildDir);
+    ASSERT_TRUE(run.Start(QUADTREE_DEMO, {picture}, "")) << run.error;
+    ASSERT_TRUE(run.WaitExit(kPatience * 2)) << run.Stderr();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Stderr();
+    EXPECT_NE(run.Stdout().find(kHalvesListing), std::string::npos) << run.Stdout();
+    const std::vector<std::string> err = Lines(run.Stderr());
+    ASSERT_EQ(err.size(), 2u) << run.Stderr();
+    const std::string showing =
+        "demo: " + picture + " é uma imagem PNG; mostrando uma cópia BMP de 24 bits dela: ";
+    EXPECT_EQ(err[0].substr(0, showing.size()), showing);
+    EXPECT_EQ(err[1], "Sem tela: executando o programa em um servidor X virtual e pressionando q.");
 }
 
 // scripts/demo on a PNG whose copy fails, ending with status 1 and nothing left in the temporary
