@@ -339,13 +339,13 @@ TEST(Differential, LabTreesAreTheModelsAtEveryRule) {
             const std::string at = std::to_string(w) + " x " + std::to_string(h) + ", " +
                                    std::to_string(r.sharePercent) + " %, width / " +
                                    std::to_string(r.divisor);
-            std::string why;
+            RuleRefusal why;
             quadTree* lab = labs.Make(Rule{r.sharePercent, r.divisor}, &why);
             if (r.divisor != 8 && w < 2 * r.divisor) {
                 ASSERT_EQ(lab, nullptr) << at;
                 continue;
             }
-            ASSERT_NE(lab, nullptr) << at << ": " << why;
+            ASSERT_NE(lab, nullptr) << at << ": refused " << why.code;
             // Gathered after a q, the counts are those of the framed picture, as a second q's.
             std::unique_ptr<QuadNode> expected = BuildTree(model.picture, r);
             ASSERT_EQ(Regions(lab->root), Regions(expected.get())) << at;

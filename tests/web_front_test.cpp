@@ -78,12 +78,16 @@ TEST(Explain, ChainSharesAndDecisions) {
     RunKey('q');
     std::vector<RegionExplained> chain = RegionsAt(QT, 50, 60);
     ASSERT_EQ(chain.size(), 3u);
-    EXPECT_EQ(chain[0].decision, "no class reaches 95 %: split into four");
+    EXPECT_EQ(chain[0].decided, kSplitIntoFour);
+    EXPECT_EQ(chain[0].made, 4);
     EXPECT_EQ(chain[0].line, 0);
     EXPECT_EQ(chain[1].node->x1, 32);
     EXPECT_EQ(chain[1].node->y1, 32);
-    EXPECT_EQ(chain[1].decision, "no class reaches 95 %: split into four");
-    EXPECT_EQ(chain[2].decision, "green 100.0 % of 256 pixels: a GREEN region");
+    EXPECT_EQ(chain[1].decided, kSplitIntoFour);
+    EXPECT_EQ(chain[2].decided, kReachesShare);
+    EXPECT_EQ(chain[2].node->status, GREEN);
+    EXPECT_EQ(chain[2].classTenths, 1000);
+    EXPECT_EQ(chain[2].area, 256u);
     EXPECT_EQ(chain[2].depth, 2);
     EXPECT_TRUE(chain[2].drawn);
     // The listing: the root, red, white, red, then the mixed quadrant (line 4) and its children.
@@ -94,7 +98,9 @@ TEST(Explain, ChainSharesAndDecisions) {
     EXPECT_EQ(chain[2].squareY, 100);
     std::vector<RegionExplained> red = RegionsAt(QT, 3, 3);
     ASSERT_EQ(red.size(), 2u);
-    EXPECT_EQ(red[1].decision, "red 95.9 % of 1024 pixels: a RED region");
+    EXPECT_EQ(red[1].decided, kReachesShare);
+    EXPECT_EQ(red[1].classTenths, 959); // 983 of 1024 pixels, rounded down
+    EXPECT_EQ(red[1].made, 0);
     EXPECT_EQ(red[1].unclassed, 41u);
     EXPECT_TRUE(RegionsAt(QT, 64, 10).empty());
     // A listing line leads to the same chain as a point of its region, ending at that line's
@@ -120,64 +126,52 @@ TEST(Explain, ChainSharesAndDecisions) {
         << csv;
 }
 
-struct RuleWordsCase {
+struct RuleDecisionCase {
     const char* what;
     Rule rule;
     Picture picture;
-    int x, y;         // the point
-    size_t regions;   // that hold it
-    const char* leaf; // the last region's decision
-    const char* root; // the root's; null when the root is the last
+    int x, y;        // the point
+    size_t regions;  // that hold it
+    Decision leaf;   // the last region's decision
+    int classTenths; // the share of the leaf's class
+    int made;        // the leaf's quadrants made
+    Decision root;   // the root's, when the root is not the last
 };
 
-// The decisions say the numbers of the tree's own rule: its share, and its divisor as a part of
-// the picture.
+// Each decision is the tree's own rule's, with the numbers it was taken on: a leaf's share, the
+// quadrants made of a region whose narrower ones are not (the page words them).
 TEST(Explain, DecisionsFollowTheRule) {
     Picture quarter(64, 64, kBlack); // its lower-left quadrant red but for 256 of 1024 pixels
     quarter.Fill(0, 8, 32, 32, kRed);
-    const char* const split = "no class reaches 95 %: split into four";
-    const RuleWordsCase cases[] = {
+    const RuleDecisionCase cases[] = {
         {"the program's rule: an eighth", Rule(), Picture(16, 16, kBlack), 0, 0, 4,
-         "no class reaches 95 %; not split further: its quadrants would be narrower than an "
-         "eighth of the picture",
-         split},
+         kQuadrantsTooNarrow, 0, 0, kSplitIntoFour},
         {"the program's rule: quadrants 1 wide not made", Rule(), Picture(20, 9, kBlack), 2, 0, 4,
-         "no class reaches 95 %: split into four, of which 2 are not made, being narrower than an "
-         "eighth of the picture",
-         split},
-        {"the program's rule: 1 wide", Rule(), Picture(1, 1, kBlack), 0, 0, 1,
-         "no class reaches 95 %; not split further: it is under two pixels wide", nullptr},
-        {"a class at exactly the share", Rule{75, 4}, quarter, 3, 20, 2,
-         "red 75.0 % of 1024 pixels: a RED region", "no class reaches 75 %: split into four"},
-        {"a quarter of the picture", Rule{75, 4}, quarter, 40, 40, 3,
-         "no class reaches 75 %; not split further: its quadrants would be narrower than a "
-         "quarter of the picture",
-         "no class reaches 75 %: split into four"},
+         kSomeQuadrantsNotMade, 0, 2, kSplitIntoFour},
+        {"the program's rule: 1 wide", Rule(), Picture(1, 1, kBlack), 0, 0, 1, kUnderTwoPixelsWide,
+         0, 0, kUnderTwoPixelsWide},
+        {"a class at exactly the share", Rule{75, 4}, quarter, 3, 20, 2, kReachesShare, 750, 0,
+         kSplitIntoFour},
+        {"a quarter of the picture", Rule{75, 4}, quarter, 40, 40, 3, kQuadrantsTooNarrow, 0, 0,
+         kSplitIntoFour},
         {"two quadrants of a region 5 wide not made", Rule{95, 3}, Picture(10, 10, kBlack), 5, 5, 2,
-         "no class reaches 95 %: split into four, of which 2 are not made, being narrower than a "
-         "third of the picture",
-         split},
-        {"no word for the part", Rule{95, 16}, Picture(32, 32, kBlack), 0, 0, 5,
-         "no class reaches 95 %; not split further: its quadrants would be narrower than 1/16 of "
-         "the picture",
-         split},
+         kSomeQuadrantsNotMade, 0, 2, kSplitIntoFour},
         {"the whole picture", Rule{100, 1}, WithSome(4, 4, kWhite, kBlack, 1), 0, 0, 1,
-         "no class reaches 100 %; not split further: its quadrants would be narrower than the "
-         "picture",
-         nullptr},
+         kQuadrantsTooNarrow, 0, 0, kQuadrantsTooNarrow},
         {"two classes reach 50 %, the first is taken", Rule{50, 64},
-         WithSome(2, 1, kBlue, kGreen, 1), 1, 0, 1, "green 50.0 % of 2 pixels: a GREEN region",
-         nullptr},
+         WithSome(2, 1, kBlue, kGreen, 1), 1, 0, 1, kReachesShare, 500, 0, kReachesShare},
         {"under two pixels wide", Rule{60, 64}, WithSome(1, 2, kRed, kBlack, 1), 0, 1, 1,
-         "no class reaches 60 %; not split further: it is under two pixels wide", nullptr},
+         kUnderTwoPixelsWide, 0, 0, kUnderTwoPixelsWide},
     };
-    for (const RuleWordsCase& c : cases) {
+    for (const RuleDecisionCase& c : cases) {
         Img img(c.picture);
         quadTree t(&img.image, &img.image, c.rule);
         std::vector<RegionExplained> chain = RegionsAt(&t, c.x, c.y);
         ASSERT_EQ(chain.size(), c.regions) << c.what;
-        EXPECT_EQ(chain.back().decision, c.leaf) << c.what;
-        EXPECT_EQ(chain.front().decision, c.root != nullptr ? c.root : c.leaf) << c.what;
+        EXPECT_EQ(chain.back().decided, c.leaf) << c.what;
+        EXPECT_EQ(chain.back().classTenths, c.classTenths) << c.what;
+        EXPECT_EQ(chain.back().made, c.made) << c.what;
+        EXPECT_EQ(chain.front().decided, c.root) << c.what;
     }
 }
 
@@ -196,47 +190,41 @@ TEST(Commands, KeysWithNoPictureDoNothing) {
             << "pixel " << i / 4;
 }
 
-// What the lab cannot try, each refused in words: a share or a divisor outside the lab's range,
-// and a divisor finer than the picture allows, where the program's own always works.
+// What the lab cannot try, each refused with why: a share or a divisor outside the lab's range
+// (naming the parameter), and a divisor finer than the picture allows (with its width), where
+// the program's own always works.
 TEST(Lab, RefusesWhatCannotBeTried) {
     struct Case {
         int width, share, divisor;
-        const char* refusal; // a part of the words, or "" when the rule is tried
+        RuleRefusalCode code;
+        const char* parameter; // out of its range
     } const cases[] = {
-        {64, 49, 8, "the share is a whole number from 50 to 100"},
-        {64, 101, 8, "from 50 to 100"},
-        {64, 50, 8, ""},
-        {64, 100, 8, ""},
-        {64, 95, 0, "the divisor is a whole number from 1 to 64"},
-        {64, 95, 65, "from 1 to 64"},
-        {128, 95, 64, ""},
-        {127, 95, 64,
-         "a picture 127 pixels wide cannot be split into regions of 1/64 of its "
-         "width: that needs a picture at least 128 pixels wide"},
-        {20, 95, 10, ""},
-        {19, 95, 10, "at least 20 pixels wide"},
-        {3, 95, 8, ""},
-        {1, 95, 1,
-         "a picture 1 pixel wide cannot be split into regions of 1/1 of its width: "
-         "that needs a picture at least 2 pixels wide"},
+        {64, 49, 8, kRuleOutOfRange, "share"},   {64, 101, 8, kRuleOutOfRange, "share"},
+        {64, 50, 8, kRuleTried, nullptr},        {64, 100, 8, kRuleTried, nullptr},
+        {64, 95, 0, kRuleOutOfRange, "divisor"}, {64, 95, 65, kRuleOutOfRange, "divisor"},
+        {128, 95, 64, kRuleTried, nullptr},      {127, 95, 64, kRuleTooFine, nullptr},
+        {20, 95, 10, kRuleTried, nullptr},       {19, 95, 10, kRuleTooFine, nullptr},
+        {3, 95, 8, kRuleTried, nullptr},         {1, 95, 1, kRuleTooFine, nullptr},
     };
     for (const Case& c : cases) {
         App app(Picture(c.width, 5));
         RuleLab labs;
         ASSERT_TRUE(labs.Gather(Image));
-        std::string why;
+        RuleRefusal why;
         quadTree* lab = labs.Make(Rule{c.share, c.divisor}, &why);
         const std::string at = std::to_string(c.width) + " wide, " + std::to_string(c.share) +
                                " %, width / " + std::to_string(c.divisor);
-        EXPECT_EQ(lab == nullptr, *c.refusal != '\0') << at << ": " << why;
-        EXPECT_NE(why.find(c.refusal), std::string::npos) << at << ": " << why;
-        EXPECT_EQ(why, labs.Refusal(Rule{c.share, c.divisor})) << at;
+        EXPECT_EQ(lab == nullptr, c.code != kRuleTried) << at;
+        EXPECT_EQ(why.code, c.code) << at;
+        EXPECT_STREQ(why.parameter != nullptr ? why.parameter->name : nullptr, c.parameter) << at;
+        EXPECT_EQ(why.width, c.code == kRuleTooFine ? c.width : 0) << at;
+        EXPECT_EQ(labs.Refusal(Rule{c.share, c.divisor}).code, c.code) << at;
     }
     RuleLab closed;
     EXPECT_FALSE(closed.Gather(nullptr));
-    std::string why;
+    RuleRefusal why;
     EXPECT_EQ(closed.Make(Rule(), &why), nullptr);
-    EXPECT_EQ(why, "no picture is open");
+    EXPECT_EQ(why.code, kRuleNoPicture);
 }
 
 // Counts gathered before q are of the picture as it opened: the frames q draws into it
@@ -251,9 +239,9 @@ TEST(Lab, KeepsThePictureAsGathered) {
     ASSERT_TRUE(labs.Gather(Image));
     Captured printed;
     ASSERT_EQ(RunKey('q'), kKeyRedisplay);
-    std::string why;
+    RuleRefusal why;
     quadTree* lab = labs.Make(Rule(), &why);
-    ASSERT_NE(lab, nullptr) << why;
+    ASSERT_NE(lab, nullptr) << why.code;
     // The lab's listing is the program's own printer's, to another stream.
     std::ostringstream listing;
     lab->Imprime(listing);

@@ -2,11 +2,12 @@
 // pressed as buttons on a touch screen), the listing as standard output carries it, the
 // explanation of the tree, point by point or line by line, and the rule lab. The program runs in
 // a worker (program/worker.js); the page's behaviour is app/index.js, and each panel a view of
-// its state (views/). This module puts them together with the browser: it chooses the
-// program's build, gives the page's modules what they need of the browser, and opens the first
-// picture.
+// its state (views/), in the words of its language (words/). This module puts them together
+// with the browser: it chooses the program's build, gives the page's modules what they need of
+// the browser, and opens the first picture.
 // Bundled, with everything it imports, into build-web/page.js.
-import { say } from './lib/say.js';
+import catalogs from 'quadtree-words'; // every words/*.json, by its name (scripts/build-web)
+import { createWords } from './lib/say.js';
 import { createPage } from './app/index.js';
 import { explanationView } from './views/explanation.js';
 import { filesView } from './views/files.js';
@@ -15,10 +16,10 @@ import { labView } from './views/lab.js';
 import { listingView } from './views/listing.js';
 import { statusView } from './views/status.js';
 import { stepperView } from './views/stepper.js';
+import { textView } from './views/text.js';
 import { windowView } from './views/window.js';
-import en from './words/en.js';
 
-const catalog = en;
+const kRememberedLanguage = 'quadtree-language';
 
 // A module of one function that makes a SIMD value: valid only where WebAssembly has SIMD.
 const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
@@ -48,7 +49,9 @@ const platform = {
     isFullScreen: () => Boolean(document.fullscreenElement),
     screenSize: () => [screen.width, screen.height],
     async enterFullScreen() {
-        if (!windowBox.requestFullscreen) throw new Error(catalog.fullScreenMissing());
+        if (!windowBox.requestFullscreen) {
+            throw Object.assign(new Error('no Fullscreen API'), { words: 'fullScreenMissing' });
+        }
         await windowBox.requestFullscreen();
     },
     exitFullScreen: () => document.exitFullscreen?.(),
@@ -57,10 +60,28 @@ const platform = {
     log: (line) => console.log(line),
     warn: (line) => console.warn(line),
     copy: (text) => navigator.clipboard.writeText(text),
+    askedLanguage: () => new URLSearchParams(location.search).get('lang'),
+    browserLanguages: () => navigator.languages ?? [navigator.language],
+    // Storage may be refused (a page opened from disk in some browsers, a private window): the
+    // language is then chosen anew on each visit.
+    rememberedLanguage() {
+        try {
+            return localStorage.getItem(kRememberedLanguage);
+        } catch {
+            return null;
+        }
+    },
+    rememberLanguage(code) {
+        try {
+            localStorage.setItem(kRememberedLanguage, code);
+        } catch {
+            // Not kept: see rememberedLanguage.
+        }
+    },
     download({ name, heading, text }) {
         // The address lives until the next CSV: the browser may read it after click() returns.
         if (csvAddress) URL.revokeObjectURL(csvAddress);
-        const file = `${say(catalog, heading)}\n${text}`;
+        const file = `${words.say(heading)}\n${text}`;
         csvAddress = URL.createObjectURL(new Blob([file], { type: 'text/csv' }));
         const link = document.createElement('a');
         link.href = csvAddress;
@@ -69,11 +90,20 @@ const platform = {
     },
 };
 
-const page = createPage({ makeWorker: () => new Worker(workerSource()), platform });
+const page = createPage({ makeWorker: () => new Worker(workerSource()), platform,
+    languages: Object.keys(catalogs) });
 const { store } = page;
-for (const view of [statusView, windowView, keysView, listingView, explanationView, labView,
-    stepperView, filesView]) {
-    view({ store, page, catalog });
+// The words of the language the page speaks now.
+const spoken = new Map(Object.entries(catalogs).map(([code, c]) => [code, createWords(c)]));
+const words = {
+    say: (said) => spoken.get(store.state.language).say(said),
+    parts: (said) => spoken.get(store.state.language).sayParts(said),
+    number: (n) => spoken.get(store.state.language).number(n),
+    catalogs: spoken,
+};
+for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
+    labView, stepperView, filesView]) {
+    view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.
 store.change({ ...store.state });

@@ -1,9 +1,8 @@
 // The explanation of a point's regions and the CSV of the whole tree, walked as the listing and
 // the diagram walk it: pre-order for the line, the diagram's columns for the square; each
-// decision is the tree's own, said with its rule's numbers.
+// decision is the tree's own, with the numbers it was taken on.
 #include "Explain.h"
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -34,61 +33,8 @@ int Tenths(uint64_t count, uint64_t area) {
     return area == 0 ? 0 : int(count * 1000 / area);
 }
 
-std::string Percent(uint64_t count, uint64_t area) {
-    const int tenths = Tenths(count, area);
-    char s[32];
-    snprintf(s, sizeof s, "%d.%d", tenths / 10, tenths % 10);
-    return s;
-}
-
 std::string NameOf(nodoQuad* n) {
     return StatusName(n->getStatus());
-}
-
-// The name of the status's class: "red".
-std::string ClassOf(nodoQuad* n) {
-    std::string name = NameOf(n);
-    for (char& c : name)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// The narrowest region the rule makes, as a part of the picture: "an eighth of the picture".
-std::string PartOfPicture(int divisor) {
-    const char* const kParts[] = {"the picture",
-                                  "half the picture",
-                                  "a third of the picture",
-                                  "a quarter of the picture",
-                                  "a fifth of the picture",
-                                  "a sixth of the picture",
-                                  "a seventh of the picture",
-                                  "an eighth of the picture",
-                                  "a ninth of the picture",
-                                  "a tenth of the picture"};
-    if (divisor >= 1 && divisor <= 10) return kParts[divisor - 1];
-    return "1/" + std::to_string(divisor) + " of the picture";
-}
-
-// The decision on a node of `tree`, in words, with the rule's numbers.
-std::string InWords(quadTree* tree, nodoQuad* n) {
-    const uint64_t area = Area(n);
-    const Decision decision = tree->Decide(n);
-    if (decision == kReachesShare)
-        return ClassOf(n) + " " + Percent(CountOf(n->contagem, n->getStatus()), area) + " % of " +
-               std::to_string(area) + " pixels: a " + NameOf(n) + " region";
-    const std::string share = std::to_string(tree->rule.sharePercent) + " %";
-    const std::string why =
-        area == 0 ? "it has no pixels, so no class reaches " + share : "no class reaches " + share;
-    const std::string narrower = "narrower than " + PartOfPicture(tree->rule.divisor);
-    if (decision == kUnderTwoPixelsWide)
-        return why + "; not split further: it is under two pixels wide";
-    if (decision == kQuadrantsTooNarrow)
-        return why + "; not split further: its quadrants would be " + narrower;
-    // The quadrants not made are those of the narrower half, two of them.
-    if (decision == kSomeQuadrantsNotMade)
-        return why + ": split into four, of which " + std::to_string(4 - tree->QuadrantsMade(n)) +
-               " are not made, being " + narrower;
-    return why + ": split into four";
 }
 
 RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int x) {
@@ -106,7 +52,8 @@ RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int 
     for (int i = 0; i < 5; i++)
         r.shareTenths[i] = Tenths(parts[i], r.area);
     r.decided = tree->Decide(n);
-    r.decision = InWords(tree, n);
+    r.classTenths = r.decided == kReachesShare ? Tenths(CountOf(c, n->getStatus()), r.area) : 0;
+    r.made = tree->QuadrantsMade(n);
     r.narrowest = tree->rule.Narrowest(tree->source->SizeX());
     r.quadrantWidth = tree->QuadrantWidth(n);
     return r;

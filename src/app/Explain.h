@@ -1,7 +1,8 @@
 // Why the tree is what it is: for a point of the picture, the chain of regions that hold it from
-// the root down to its leaf, each with its pixels of each class, the decision taken on it in
-// words, its line in the listing and its square in the diagram; and every region of the tree as
-// CSV. The counts are those the tree was built from.
+// the root down to its leaf, each with its pixels of each class, the decision taken on it and the
+// numbers that decided it (which the page words in its reader's language), its line in the
+// listing and its square in the diagram; and every region of the tree as CSV. The counts are
+// those the tree was built from.
 #ifndef EXPLAIN_H
 #define EXPLAIN_H
 
@@ -20,10 +21,11 @@ struct RegionExplained {
     // The shares of white, red, green, blue and unclassed pixels in tenths of a percent, rounded
     // down, so that a share short of the rule's never reads as reaching it.
     int shareTenths[5];
-    Decision decided;     // the rule's decision on it
-    std::string decision; // in words
-    int narrowest;        // the narrowest region the tree's rule makes, in pixels
-    int quadrantWidth;    // the width of its wider quadrants, made or not
+    int classTenths;   // the share of its class, for a leaf of a class; else 0
+    Decision decided;  // the rule's decision on it
+    int made;          // the quadrants made of it
+    int narrowest;     // the narrowest region the tree's rule makes, in pixels
+    int quadrantWidth; // the width of its wider quadrants, made or not
 };
 
 // A status's printed name without its padding: "RED".

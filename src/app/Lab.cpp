@@ -15,26 +15,28 @@ bool RuleLab::Gather(ImageClass* source) {
     return true;
 }
 
-std::string RuleLab::Refusal(const Rule& rule) const {
+RuleRefusal RuleLab::Refusal(const Rule& rule) const {
+    RuleRefusal why;
     for (const RuleParameter& p : kRuleParameters) {
         const int value = rule.*p.field;
-        if (value < p.least || value > p.most || (value - p.least) % p.step != 0)
-            return std::string("the ") + p.name + " is a whole number from " +
-                   std::to_string(p.least) + " to " + std::to_string(p.most);
+        if (value < p.least || value > p.most || (value - p.least) % p.step != 0) {
+            why.code = kRuleOutOfRange;
+            why.parameter = &p;
+            return why;
+        }
     }
-    if (picture == nullptr) return "no picture is open";
-    const int width = picture->SizeX();
-    if (rule.divisor != Rule().divisor && width < 2 * rule.divisor)
-        return "a picture " + std::to_string(width) + (width == 1 ? " pixel" : " pixels") +
-               " wide cannot be split into regions of 1/" + std::to_string(rule.divisor) +
-               " of its width: that needs a picture at least " + std::to_string(2 * rule.divisor) +
-               " pixels wide";
-    return "";
+    if (picture == nullptr) {
+        why.code = kRuleNoPicture;
+    } else if (rule.divisor != Rule().divisor && picture->SizeX() < 2 * rule.divisor) {
+        why.code = kRuleTooFine;
+        why.width = picture->SizeX();
+    }
+    return why;
 }
 
-quadTree* RuleLab::Make(const Rule& rule, std::string* why) {
+quadTree* RuleLab::Make(const Rule& rule, RuleRefusal* why) {
     *why = Refusal(rule);
-    if (!why->empty()) return nullptr;
+    if (why->code != kRuleTried) return nullptr;
     delete tree;
     tree = new quadTree(picture, *counts, rule);
     return tree;

@@ -8,8 +8,6 @@
 
 #include "Quadtree.h"
 
-#include <string>
-
 // One parameter of the rule, as the lab offers it: whole numbers from `least` to `most` by
 // `step`, and where it lives in the rule, whose value in the program's rule is its default.
 struct RuleParameter {
@@ -27,6 +25,19 @@ const RuleParameter kRuleParameters[] = {
 };
 const int kRuleParameterCount = int(sizeof kRuleParameters / sizeof kRuleParameters[0]);
 
+// Why the lab cannot try a rule: the page says it in its reader's language, from these.
+enum RuleRefusalCode {
+    kRuleTried,      // it can
+    kRuleOutOfRange, // a parameter is not a whole number of its declared range
+    kRuleNoPicture,  // no picture is counted
+    kRuleTooFine,    // the picture is narrower than twice the divisor
+};
+struct RuleRefusal {
+    RuleRefusalCode code = kRuleTried;
+    const RuleParameter* parameter = nullptr; // out of its range
+    int width = 0;                            // the picture's, too narrow
+};
+
 class RuleLab {
 public:
     ImageClass* picture = nullptr;  // the picture counted; the lab's trees are of it
@@ -43,14 +54,14 @@ public:
     // 1/64 of the width); like the program's own nodes, they are not worth a check of their own.
     bool Gather(ImageClass* source);
 
-    // Why `rule` cannot be tried on the counted picture, in words; "" when it can. Besides the
+    // Why `rule` cannot be tried on the counted picture; kRuleTried when it can. Besides the
     // declared ranges, a picture narrower than twice a divisor cannot be split that finely (the
     // program's own divisor works on any picture).
-    std::string Refusal(const Rule& rule) const;
+    RuleRefusal Refusal(const Rule& rule) const;
 
     // The lab's tree by `rule`, replacing the last one; null, with the reason in `*why`, when the
     // rule is refused or no counts are gathered.
-    quadTree* Make(const Rule& rule, std::string* why);
+    quadTree* Make(const Rule& rule, RuleRefusal* why);
 
     // Gives the counts and the tree back: before another picture opens.
     void Close();

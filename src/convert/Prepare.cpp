@@ -64,10 +64,30 @@ Kind Sniff(const std::string& name) {
     return kText;
 }
 
-// The line for a picture that cannot be shown, in `*p`; false.
-bool Refuse(Prepared* p, const std::string& name, const std::string& why) {
+// A picture that cannot be shown, and why, in `*p`; false.
+bool Refuse(Prepared* p, const std::string& name, PictureRefusal refusal, const std::string& why) {
+    p->refusal = refusal;
     p->line = "demo: " + name + ": " + why;
     return false;
+}
+
+// The page's name for a kind of picture.
+const char* KindCode(Kind k) {
+    switch (k) {
+    case kPng:
+        return "png";
+    case kJpeg:
+        return "jpeg";
+    case kGif:
+        return "gif";
+    case kPnm:
+    case kPlainPnm:
+        return "pnm";
+    case kTga:
+        return "tga";
+    default:
+        return "picture";
+    }
 }
 
 std::string BaseName(const std::string& path) {
@@ -101,13 +121,17 @@ std::string SystemReason(int error) {
     return why;
 }
 
-// How large a picture of each kind stb_image decodes, the bound on what the demo converts: a
-// number of bytes of pixels, 3 bytes a pixel in colour, or for a GIF a number of pixels.
-std::string DecoderLimit(Kind k) {
-    const int log2 = k == kPng || k == kJpeg ? 30 : k == kGif ? 29 : 31;
-    const uint64_t limit = uint64_t(1) << log2;
-    if (k == kGif) return Say("2^%d pixels (%s)", log2, Grouped(limit).c_str());
-    return Say("2^%d bytes of pixels (%s pixels in colour)", log2, Grouped(limit / 3).c_str());
+// How large a picture of each kind stb_image decodes, the bound on what the demo converts, in
+// `*p`: a number of bytes of pixels, 3 bytes a pixel in colour, or for a GIF a number of pixels;
+// and in words.
+std::string DecoderLimit(Kind k, Prepared* p) {
+    p->limitLog2 = k == kPng || k == kJpeg ? 30 : k == kGif ? 29 : 31;
+    p->limitInPixels = k == kGif;
+    const uint64_t limit = uint64_t(1) << p->limitLog2;
+    p->limitCount = p->limitInPixels ? limit : limit / 3;
+    if (p->limitInPixels) return Say("2^%d pixels (%s)", p->limitLog2, Grouped(limit).c_str());
+    return Say("2^%d bytes of pixels (%s pixels in colour)", p->limitLog2,
+               Grouped(p->limitCount).c_str());
 }
 
 // A picture of another format, shown through a BMP copy. stb_image picks the decoder by the
@@ -118,21 +142,23 @@ bool Convert(Prepared* p, const std::string& name, Kind kind) {
     const char* failure = pixels == nullptr ? stbi_failure_reason() : nullptr;
     const std::string reason = failure != nullptr ? failure : "";
     if (pixels == nullptr && kind == kUnknown)
-        return Refuse(p, name,
+        return Refuse(p, name, kPictureUnknown,
                       Tr("it is not a BMP file, nor a PNG, JPEG, GIF, TGA or PNM picture"));
     if (kind == kUnknown) kind = kTga; // the one format stb_image knows by more than a signature
+    p->kind = KindCode(kind);
     if (pixels == nullptr && kind == kPlainPnm)
-        return Refuse(p, name,
+        return Refuse(p, name, kPicturePlainPnm,
                       Tr("it is a PNM picture of a kind the demo does not convert (only binary "
                          "P5 and P6 are)"));
     if (reason == "too large")
-        return Refuse(p, name,
+        return Refuse(p, name, kPictureTooLarge,
                       Say("it is %s too large for the demo to convert: its decoder, stb_image, "
                           "takes at most %s",
-                          KindName(kind), DecoderLimit(kind).c_str()));
-    if (reason == "outofmem") return Refuse(p, name, Tr("there is not the memory to convert it"));
+                          KindName(kind), DecoderLimit(kind, p).c_str()));
+    if (reason == "outofmem")
+        return Refuse(p, name, kPictureNoMemory, Tr("there is not the memory to convert it"));
     if (pixels == nullptr)
-        return Refuse(p, name, Say("it is %s, but a damaged one", KindName(kind)));
+        return Refuse(p, name, kPictureDamaged, Say("it is %s, but a damaged one", KindName(kind)));
     errno = 0;
     std::string copy = CopyPath(name);
     bool ok = !copy.empty() && WriteBmp24(copy, pixels, w, h, channels);
@@ -140,7 +166,7 @@ bool Convert(Prepared* p, const std::string& name, Kind kind) {
     stbi_image_free(pixels);
     if (!ok) {
         if (!copy.empty()) RemoveCopy(copy);
-        return Refuse(p, name,
+        return Refuse(p, name, kPictureCopyNotWritten,
                       Tr("its BMP copy cannot be written in the temporary folder") +
                           (error != 0 ? ": " + SystemReason(error) : ""));
     }
@@ -161,22 +187,26 @@ bool PreparePicture(const std::string& name, Prepared* p) {
     case kBmpFolder:
     case kBmpNotRegular:
     case kBmpUnreadable:
-        return Refuse(p, name, DescribeBmpRefusal(why));
+        p->bmpWhy = why;
+        return Refuse(p, name, kPictureBmp, DescribeBmpRefusal(why));
     default:
         break;
     }
     Kind kind = Sniff(name);
     if (why == kBmpRead) {
         if (!IsBmpName(name.c_str()))
-            return Refuse(p, name,
+            return Refuse(p, name, kPictureNameNotBmp,
                           Tr("its name does not end in .bmp, and the program opens no other "
                              "names"));
         p->bmp = name;
         return true;
     }
-    if (kind == kBmpData) return Refuse(p, name, DescribeBmpRefusal(why));
-    if (kind == kEmpty) return Refuse(p, name, Tr("it is empty"));
-    if (kind == kText) return Refuse(p, name, Tr("it is not a BMP file: it is text"));
+    if (kind == kBmpData) {
+        p->bmpWhy = why;
+        return Refuse(p, name, kPictureBmp, DescribeBmpRefusal(why));
+    }
+    if (kind == kEmpty) return Refuse(p, name, kPictureEmpty, Tr("it is empty"));
+    if (kind == kText) return Refuse(p, name, kPictureText, Tr("it is not a BMP file: it is text"));
     return Convert(p, name, kind);
 }
 

@@ -73,12 +73,11 @@ const char* const kWarmPicture = "/warm-up.bmp";
 // Everything the page's front end keeps between calls; the application's own state is
 // Commands.h's.
 struct WebFront {
-    std::string reason; // why the last picture could not be opened
+    Prepared refused; // why the last picture could not be opened
 
-    // A chosen file opened as its bytes arrive: the stream, the name its reasons quote, and the
-    // memory the worker copies each piece of it into.
+    // A chosen file opened as its bytes arrive: the stream, and the memory the worker copies each
+    // piece of it into.
     BmpStream* stream = nullptr;
-    std::string streamName;
     unsigned char* piece = nullptr;
     size_t pieceSize = 0;
 
@@ -161,12 +160,66 @@ val Layout() {
     return layout;
 }
 
-// The reply to an open: {ok, reason, layout}.
+// The page's name for each of the reader's refusals, by its value.
+const char* const kBmpRefusalCodes[] = {
+    "read",          "missing",       "folder",       "notRegular",  "unreadable", "notBmp",
+    "badHeader",     "truncated",     "embeddedJpeg", "embeddedPng", "huffman",    "bits64",
+    "unknownCoding", "tooManyPixels", "sparseRle",    "noMemory",
+};
+static_assert(sizeof kBmpRefusalCodes / sizeof *kBmpRefusalCodes == kBmpNoMemory + 1,
+              "a name for every refusal of the reader");
+
+// The page's name for each of the demo's refusals but the reader's, by its value.
+const char* const kPictureRefusalCodes[] = {
+    "shown",    "bmp",          "nameNotBmp",    "empty",   "text",           "notPicture",
+    "plainPnm", "decoderLimit", "convertMemory", "damaged", "copyNotWritten",
+};
+static_assert(sizeof kPictureRefusalCodes / sizeof *kPictureRefusalCodes ==
+                  kPictureCopyNotWritten + 1,
+              "a name for every refusal of the demo");
+
+// Why a picture cannot be shown, as the page words it: {code, ...its numbers}, the kind of
+// picture by its name and a limit as a reason of its own.
+val PictureRefused(const Prepared& p) {
+    val refused = val::object();
+    if (p.refusal != kPictureBmp) {
+        refused.set("code", std::string(kPictureRefusalCodes[p.refusal]));
+        if (p.refusal == kPictureDamaged || p.refusal == kPictureTooLarge)
+            refused.set("kind", std::string(p.kind));
+        if (p.refusal == kPictureTooLarge) {
+            val limit = val::object();
+            limit.set("code", std::string(p.limitInPixels ? "decoderPixels" : "decoderBytes"));
+            limit.set("log2", p.limitLog2);
+            limit.set("count", double(p.limitCount));
+            refused.set("limit", limit);
+        }
+        return refused;
+    }
+    refused.set("code", std::string(kBmpRefusalCodes[p.bmpWhy]));
+    if (p.bmpWhy == kBmpTooManyPixels) {
+        refused.set("log2", kMaxBmpPixelsLog2);
+        refused.set("count", double(kMaxBmpPixels));
+    } else if (p.bmpWhy == kBmpSparseRle) {
+        refused.set("perByte", double(kRlePixelsPerByte));
+        refused.set("count", double(kRleFreePixels));
+    }
+    return refused;
+}
+
+// The reader's refusal of a picture, as the demo gives it.
+Prepared BmpRefused(BmpRefusal why) {
+    Prepared p;
+    p.refusal = kPictureBmp;
+    p.bmpWhy = why;
+    return p;
+}
+
+// The reply to an open: {ok, refused (null when ok), layout}.
 val Opened(bool ok) {
     front.trees = 0;
     val opened = val::object();
     opened.set("ok", ok);
-    opened.set("reason", ok ? std::string() : front.reason);
+    opened.set("refused", ok ? val::null() : PictureRefused(front.refused));
     opened.set("layout", ok ? Layout() : val::null());
     return opened;
 }
@@ -234,6 +287,7 @@ const char* DecisionName(Decision d) {
     }
 }
 
+// The chain of regions explained, {regions}: each region's numbers, which the page words.
 val Regions(const std::vector<RegionExplained>& chain) {
     val regions = val::array();
     for (size_t i = 0; i < chain.size(); i++) {
@@ -251,8 +305,11 @@ val Regions(const std::vector<RegionExplained>& chain) {
             shares.set(k, r.shareTenths[k]);
         region.set("shareTenths", shares);
         region.set("square", r.drawn ? Pair(r.squareX, r.squareY) : val::null());
-        region.set("decision", r.decision);
+        region.set("status", n->status);
+        region.set("area", double(r.area));
+        region.set("classTenths", r.classTenths);
         region.set("decided", std::string(DecisionName(r.decided)));
+        region.set("made", r.made);
         region.set("narrowest", r.narrowest);
         region.set("quadrantWidth", r.quadrantWidth);
         regions.set(int(i), region);
@@ -333,21 +390,19 @@ val describe() {
 }
 
 // Opens the picture at `path` in the page's file system, a picture of any format the demo
-// shows: {ok, reason (the demo's), layout}.
+// shows: {ok, refused (the demo's reason, as the page words it), layout}.
 val openFile(std::string path) {
     ClosePicture();
     Prepared p;
     if (!PreparePicture(path.c_str(), &p)) {
-        const std::string prefix = "demo: ";
-        front.reason =
-            p.line.compare(0, prefix.size(), prefix) == 0 ? p.line.substr(prefix.size()) : p.line;
+        front.refused = p;
         return Opened(false);
     }
     const bool opened = OpenPicture(p.bmp.c_str());
     RemoveCopy(p);
     if (!opened) {
         ClosePicture();
-        front.reason = path + ": " + DescribeBmpRefusal(kBmpNoMemory);
+        front.refused = BmpRefused(kBmpNoMemory);
     }
     return Opened(opened);
 }
@@ -391,7 +446,6 @@ bool streamBegin(std::string path, int n, double size) {
         front.stream = nullptr;
         return false;
     }
-    front.streamName = path;
     return true;
 }
 
@@ -400,13 +454,13 @@ void streamFeed(int n) {
     if (front.stream != nullptr) front.stream->Feed(front.piece, size_t(n));
 }
 
-// The stream's picture shown: {ok, reason, layout}; not ok when its bytes stopped short of its
+// The stream's picture shown: {ok, refused, layout}; not ok when its bytes stopped short of its
 // size, or there is no memory for its canvas.
 val streamEnd() {
     PixelRecord* rec = front.stream != nullptr ? front.stream->Finish() : nullptr;
     streamDrop();
     if (rec == nullptr) {
-        front.reason = front.streamName + ": " + DescribeBmpRefusal(kBmpUnreadable);
+        front.refused = BmpRefused(kBmpUnreadable);
         return Opened(false);
     }
     ImageClass* picture = new (std::nothrow) ImageClass();
@@ -417,7 +471,7 @@ val streamEnd() {
         if (UsePicture(picture)) return Opened(true);
     }
     ClosePicture();
-    front.reason = front.streamName + ": " + DescribeBmpRefusal(kBmpNoMemory);
+    front.refused = BmpRefused(kBmpNoMemory);
     return Opened(false);
 }
 
@@ -497,9 +551,31 @@ val labOpen() {
     return reply;
 }
 
+// Why the lab refused `rule`, as the page words it: {code: "range", parameter, least, most},
+// {code: "noPicture"} or {code: "tooFine", width, divisor}.
+val RuleRefused(const RuleRefusal& why, const Rule& rule) {
+    val refused = val::object();
+    switch (why.code) {
+    case kRuleOutOfRange:
+        refused.set("code", std::string("range"));
+        refused.set("parameter", std::string(why.parameter->name));
+        refused.set("least", why.parameter->least);
+        refused.set("most", why.parameter->most);
+        break;
+    case kRuleTooFine:
+        refused.set("code", std::string("tooFine"));
+        refused.set("width", why.width);
+        refused.set("divisor", rule.divisor);
+        break;
+    default:
+        refused.set("code", std::string("noPicture"));
+    }
+    return refused;
+}
+
 // The lab's tree by `rule` ({share, divisor}, the parameters by name) beside the program's last
 // tree: {tree: {rule, picture, regions, leaves, narrowest, nodes, listing, segments}, program:
-// {regions, leaves} or null}; or {refused: why}.
+// {regions, leaves} or null}; or {refused: why (Refused)}.
 val lab(val rule) {
     Rule r;
     for (const RuleParameter& p : kRuleParameters) {
@@ -509,11 +585,11 @@ val lab(val rule) {
         const double d = v.isNumber() ? v.as<double>() : double(p.least) - 1;
         r.*p.field = d >= p.least && d <= p.most && d == double(int(d)) ? int(d) : p.least - 1;
     }
-    std::string why;
+    RuleRefusal why;
     quadTree* t = front.lab.Make(r, &why);
     val reply = val::object();
     if (t == nullptr) {
-        reply.set("refused", why);
+        reply.set("refused", RuleRefused(why, r));
         return reply;
     }
     val tree = TreeId(r, 0); // of the picture as it opened

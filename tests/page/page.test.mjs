@@ -3,18 +3,20 @@
 // the steps through the lab's tree; on a program of the tests' own (program.mjs).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { say } from '../../web/lib/say.js';
-import en from '../../web/words/en.js';
+import { ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
 import { fileOf, pageOn, settle, slowFileOf } from './program.mjs';
+import { kWords, said } from './words.mjs';
 
 const kPictures = {
     'blocks.bmp': { width: 64, height: 48 },
     'odd.bmp': { width: 33, height: 20 },
     'narrow.bmp': { width: 10, height: 8 },
-    'x.bmp': { refused: 'x.bmp: it is not a BMP file: it is text' },
+    'x.bmp': { refused: { code: 'text' } },
 };
 
-const said = (state) => (state.status.words === null ? '' : say(en, state.status));
+// The lab's note on a rule refused.
+const note = ({ rule, why }) => kWords.en.say({ words: 'refused', values: { rule: ruleOf(rule),
+    why: ruleRefusalOf(why) } });
 
 // What the page shows, in short: the status, whether it is an error, the window's size, whether
 // a picture is open and the keys act, and the lab's rule.
@@ -142,7 +144,7 @@ test('keys: q lists its tree, Escape ends, and nothing acts after', async () => 
     assert.deepEqual(s.listing, ['GRAY  ', '-RED   ', '-WHITE ', '-RED   ', '-WHITE ']);
     assert.deepEqual(log, s.listing, 'the listing on the console too');
     assert.deepEqual(s.programTree, { rule: { share: 95, divisor: 8 }, picture: 0 });
-    assert.equal(said(s), en.explainHint());
+    assert.equal(said(s), kWords.en.say({ words: 'explainHint' }));
     await page.commands.key('q');
     assert.equal(s.lastListing, 5, 'the last listing starts after the first');
     assert.equal(s.programTree.picture, 1, 'the second tree is of the picture with the first\'s ' +
@@ -152,7 +154,7 @@ test('keys: q lists its tree, Escape ends, and nothing acts after', async () => 
     page.commands.key('2');
     await settle();
     assert.deepEqual(program.requests('key').map((m) => m.code), [113, 113, 27]);
-    assert.equal(say(en, s.ended), 'The program has ended (Escape).');
+    assert.equal(kWords.en.say(s.ended), 'The program has ended (Escape).');
     assert.equal(page.commands.acting(), false);
     // Start again: the picture read anew, a new listing.
     await page.opening.openAgain();
@@ -178,8 +180,8 @@ test('the lab follows its controls: the last rule asked for; a refused rule keep
     await settle();
     assert.deepEqual([s.labRule, s.labControls], [{ share: 60, divisor: 5 },
         { share: 60, divisor: 5 }]);
-    assert.equal(say(en, { words: 'refused', values: s.labNote }),
-        '60 % and 1/6: a picture 10 pixels wide cannot be split.');
+    assert.equal(note(s.labNote), '60% and 1/6: a picture 10 pixels wide cannot be split into ' +
+        'regions of 1/6 of its width: that needs a picture at least 12 pixels wide.');
     // A picture opened with the controls at a rule it refuses: the program's rule, said so.
     page.opening.openFile(fileOf('blocks.bmp'));
     await settle();
@@ -190,8 +192,8 @@ test('the lab follows its controls: the last rule asked for; a refused rule keep
     await settle();
     assert.deepEqual([s.labRule, s.labControls], [{ share: 95, divisor: 8 },
         { share: 95, divisor: 8 }]);
-    assert.equal(say(en, { words: 'refused', values: s.labNote }),
-        '60 % and 1/32: a picture 10 pixels wide cannot be split.');
+    assert.equal(note(s.labNote), '60% and 1/32: a picture 10 pixels wide cannot be split into ' +
+        'regions of 1/32 of its width: that needs a picture at least 64 pixels wide.');
     // A tree asked of the picture before another opens is not shown with the new one.
     const widths = [];
     page.store.watch((patch, state) => {
@@ -254,7 +256,7 @@ test('a program that fails ends, says why, and a new one opens the next picture'
     const s = page.store.state;
     assert.equal(said(s), 'The program ended: there was not the memory it needed (Cannot ' +
         'enlarge memory).');
-    assert.deepEqual([say(en, s.ended), page.commands.acting()], ['The program has ended.', false]);
+    assert.deepEqual([kWords.en.say(s.ended), page.commands.acting()], ['The program has ended.', false]);
     page.opening.openFile(fileOf('odd.bmp'));
     await settle();
     assert.notEqual(made.program, failing, 'a new program');
@@ -270,9 +272,35 @@ test('the CSV says the rule of the tree the program wrote, a slider having moved
     const { page, downloads } = await opened('blocks.bmp');
     page.lab.set('share', 60);
     const file = await page.csv('lab');
-    assert.equal(say(en, file.heading), '# the lab\'s tree: share 60 %, divisor 8');
+    assert.equal(kWords.en.say(file.heading), '# the lab\'s tree: share 60%, divisor 8');
     assert.deepEqual(downloads, [file]);
     await page.commands.key('q');
-    assert.equal(say(en, (await page.csv('program')).heading),
-        '# the program\'s tree: share 95 %, divisor 8');
+    assert.equal(kWords.en.say((await page.csv('program')).heading),
+        '# the program\'s tree: share 95%, divisor 8');
+});
+
+test('the language: the browser\'s first the page has; switched, only the words change, and it ' +
+    'is remembered', async () => {
+    const made = pageOn(kPictures, { languages: ['pt-BR', 'en'] });
+    const { page } = made;
+    const s = page.store.state;
+    assert.equal(s.language, 'pt');
+    page.opening.openFile(fileOf('blocks.bmp'));
+    await settle();
+    await page.commands.key('q');
+    page.lab.set('share', 60);
+    await settle();
+    page.stepping.command('next');
+    await settle();
+    assert.match(said(s, 'pt'), /^Clique ou toque em um ponto da imagem/);
+    const before = { ...s };
+    const asked = made.program.sent.length;
+    page.language.set('en');
+    assert.deepEqual({ ...s, language: 'pt' }, before);
+    assert.equal(made.program.sent.length, asked, 'the program is asked nothing');
+    assert.match(said(s), /^Click or tap a point of the picture/);
+    assert.equal(made.remembered, 'en');
+    // The next visit speaks the language chosen, whatever the browser's.
+    const next = pageOn(kPictures, { languages: ['pt-BR'], remembered: made.remembered });
+    assert.equal(next.page.store.state.language, 'en');
 });

@@ -5,6 +5,7 @@
 // as a slow picture makes them, and can record what the page sent.
 import { File } from 'node:buffer';
 import { createPage } from '../../web/app/index.js';
+import { kCatalogs } from './words.mjs';
 
 // A tree of `regions` regions, each [x1, y1, x2, y2, status, depth, made], as the program's lab
 // describes it: the root and, when mixed, its four quadrants.
@@ -37,7 +38,7 @@ export const kDescription = {
     labSide: 512,
 };
 
-// `pictures`: {name: {width, height} of a picture it shows, or {refused: reason}}; a picture of
+// `pictures`: {name: {width, height} of a picture it shows, or {refused: {code}}}; a picture of
 // an odd width is mixed, its tree split once.
 export class FakeProgram {
     constructor(pictures) {
@@ -133,19 +134,17 @@ export class FakeProgram {
             if (request.head !== undefined) {
                 const error = await this.rest(request.stream);
                 if (error !== undefined) {
-                    return { ok: false, reason: `${request.name}: it cannot be read (${error})`,
-                        layout: null };
+                    return { ok: false, refused: { code: 'notRead', why: error }, layout: null };
                 }
             }
             const picture = this.pictures[request.name];
             this.open = picture && !picture.refused ? { name: request.name, ...picture } : null;
             this.trees = 0;
             if (!this.open) {
-                return { ok: false, reason: picture?.refused ?? `${request.name}: no such picture`,
-                    layout: null };
+                return { ok: false, refused: picture?.refused ?? { code: 'missing' }, layout: null };
             }
             const { width, height } = picture;
-            return { ok: true, reason: '', layout: { window: [1000, height + 430],
+            return { ok: true, refused: null, layout: { window: [1000, height + 430],
                 picture: [0, 0, width, height], canvas: [0, height + 10, 1000, 400],
                 square: 10 } };
         }
@@ -169,7 +168,8 @@ export class FakeProgram {
         case 'lab': {
             const { rule } = request;
             if (rule.divisor !== 8 && this.open.width < 2 * rule.divisor) {
-                return { refused: `a picture ${this.open.width} pixels wide cannot be split` };
+                return { refused: { code: 'tooFine', width: this.open.width,
+                    divisor: rule.divisor } };
             }
             const tree = treeOf(rule, 0, this.open.width, this.open.height,
                 this.open.width % 2 === 1 || rule.share > 95);
@@ -179,9 +179,8 @@ export class FakeProgram {
         case 'explain':
         case 'explainLine':
             return { regions: [{ x1: 0, y1: 0, x2: 2, y2: 2, depth: 0, line: request.line ?? 0,
-                shareTenths: [0, 0, 0, 0, 1000], square: [480, 0],
-                decision: 'no class reaches 95 %: split into four', decided: 'split',
-                narrowest: 1, quadrantWidth: 1 }] };
+                shareTenths: [0, 0, 0, 0, 1000], square: [480, 0], status: 3, area: 4,
+                classTenths: 0, decided: 'split', made: 4, narrowest: 1, quadrantWidth: 1 }] };
         case 'csv':
             return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n',
                 rule: request.tree === 'lab' ? this.labRule : { share: 95, divisor: 8 } };
@@ -222,8 +221,9 @@ export class Timers {
 
 // The page's logic on a FakeProgram of `pictures`: {page, program (the worker made last), timers,
 // log (what it wrote on the console), downloads}.
-export function pageOn(pictures, { fetch = null } = {}) {
-    const made = { program: null, timers: new Timers(), log: [], downloads: [] };
+// `languages`: the browser's; `remembered`: the language of an earlier visit.
+export function pageOn(pictures, { fetch = null, languages = ['en-US'], remembered = null } = {}) {
+    const made = { program: null, timers: new Timers(), log: [], downloads: [], remembered };
     const platform = {
         fetch: fetch ?? (() => Promise.reject(new TypeError('no network in these tests'))),
         isFullScreen: () => false,
@@ -236,6 +236,12 @@ export function pageOn(pictures, { fetch = null } = {}) {
         warn: () => {},
         copy: () => Promise.resolve(),
         download: (file) => made.downloads.push(file),
+        askedLanguage: () => null,
+        browserLanguages: () => languages,
+        rememberedLanguage: () => made.remembered,
+        rememberLanguage: (code) => {
+            made.remembered = code;
+        },
     };
     last = made;
     made.page = createPage({
@@ -244,6 +250,7 @@ export function pageOn(pictures, { fetch = null } = {}) {
             return made.program;
         },
         platform,
+        languages: Object.keys(kCatalogs),
     });
     return made;
 }

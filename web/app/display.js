@@ -25,7 +25,9 @@ export function createDisplay({ store, client, platform }) {
         try {
             await platform.enterFullScreen();
         } catch (error) {
-            store.say('noFullScreen', { why: error.message }, true);
+            // The browser's reason, or the page's own where the browser has no full screen.
+            const why = error.words ? { words: error.words } : error.message;
+            store.say('noFullScreen', { why }, true);
         }
     }
 

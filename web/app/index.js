@@ -6,18 +6,22 @@
 // `makeWorker()` makes the program's worker; `platform` is what the page needs of the browser:
 // fetch(address, signal), isFullScreen(), screenSize(), enterFullScreen(), exitFullScreen(),
 // setTimeout(f, ms), clearTimeout(t), log(line) and warn(line) (the console), download({name,
-// heading, text}) (a CSV file, its first line in words) and copy(text).
+// heading, text}) (a CSV file, its first line in words), copy(text), and for the language:
+// askedLanguage(), rememberedLanguage(), browserLanguages() and rememberLanguage(code).
+// `languages` are the codes of the languages the page speaks.
 import { createClient } from '../program/client.js';
 import { createCommands } from './commands.js';
 import { createExplaining } from './explaining.js';
+import { createLanguage } from './language.js';
 import { createLab } from './lab.js';
 import { createOpening } from './opening.js';
 import { createStore } from './state.js';
 import { createStepping } from './stepping.js';
 import { createDisplay } from './display.js';
 
-export function createPage({ makeWorker, platform }) {
+export function createPage({ makeWorker, platform, languages }) {
     const store = createStore();
+    const language = createLanguage({ store, platform, available: languages });
 
     // The program has failed: it ends, as the native program ends with status 1, and says why.
     // It runs out of memory when a WebAssembly memory (at most 4 GiB) cannot hold what it needs.
@@ -26,7 +30,10 @@ export function createPage({ makeWorker, platform }) {
         const patch = { failed: true, opening: 0, ended: { words: 'ended' }, playing: false };
         if (!store.state.picture) patch.frame = null;
         store.change(patch);
-        store.say('programFailed', failure, true);
+        const { request, text, memory } = failure;
+        if (memory) store.say('programNoMemory', { text }, true);
+        else if (request === 'start') store.say('programNotStarted', { text }, true);
+        else store.say('programFailed', { doing: { words: `doing.${request}` }, text }, true);
     }
     const client = createClient({ makeWorker, failed, stderr: (line) => platform.warn(line) });
 
@@ -63,7 +70,11 @@ export function createPage({ makeWorker, platform }) {
         // The rule the program says the tree has: a slider may have moved since the click.
         const file = {
             name: tree === 'lab' ? 'quadtree-lab-regions.csv' : 'quadtree-regions.csv',
-            heading: { words: 'csvHeading', values: { tree, rule: reply.rule } },
+            heading: { words: 'csvHeading', values: {
+                tree: { words: tree === 'lab' ? 'csvLabTree' : 'csvProgramTree' },
+                rule: Object.entries(reply.rule).map(([parameter, value]) => ({
+                    words: 'csvParameter', values: { name: { words: `name.${parameter}` },
+                        value: { words: `value.${parameter}`, values: { value } } } })) } },
             text: reply.text,
         };
         platform.download(file);
@@ -80,6 +91,6 @@ export function createPage({ makeWorker, platform }) {
         }
     }
 
-    return { store, client, display, lab, opening, commands, explaining, stepping, csv,
+    return { store, client, language, display, lab, opening, commands, explaining, stepping, csv,
         copyListing };
 }

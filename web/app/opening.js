@@ -5,6 +5,7 @@
 // never a mix, and no key acts while one is under way. A chosen file is read a piece at a time,
 // its pieces handed to the program as they come; an open that a later one supersedes stops
 // sending them.
+import { pictureRefusalOf } from '../lib/reasons.js';
 import { kEnd, kPiece } from '../program/requests.js';
 import { noPicture } from './state.js';
 
@@ -13,6 +14,7 @@ import { noPicture } from './state.js';
 const kHeadBytes = 65536;
 // Why a chosen file's pieces stopped coming before its end.
 const kSuperseded = 'another picture was chosen';
+const kMebibyte = 2 ** 20;
 // The tallest or widest canvas browsers draw.
 const kCanvasLimit = 32767;
 
@@ -67,7 +69,9 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
 
     function tooLarge(size, more = false) {
         const { largestFile, pixelsLog2 } = store.state.program;
-        return new Unreadable('tooLarge', { size, largest: largestFile, pixelsLog2, more });
+        const why = new Unreadable('tooLarge', { mib: size / kMebibyte,
+            largestMib: largestFile / kMebibyte, pixelsLog2 });
+        return more ? new Unreadable('tooLargeNotRead', { tooLarge: why.why }) : why;
     }
 
     // The rest of a chosen file, from byte `from` on, sent to the program a piece at a time as
@@ -124,7 +128,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
         if (!current(ticket)) return;
         if (!opened.ok) {
             store.change({ opening: 0, ...noPicture() });
-            return store.say('reason', { text: opened.reason }, true);
+            return store.say('cannot', { name, why: pictureRefusalOf(opened.refused) }, true);
         }
         const { layout } = opened;
         const [width, height] = layout.window;
@@ -179,7 +183,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
         } catch (error) {
             // A folder dropped, or a file gone or not readable since it was chosen.
             return unreadable(ticket, name,
-                { words: 'notRead', values: { why: errorText(error) } });
+                { words: 'open.notRead', values: { why: errorText(error) } });
         }
         if (!current(ticket)) return;
         await open(ticket, name, source, () => chosen(file));

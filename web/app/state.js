@@ -6,6 +6,7 @@
 
 function initialState() {
     return {
+        language: null,     // the code of the language the page speaks (words/CODE.json)
         program: null,      // the program's description (its keys, rule parameters, limits)
         failed: false,      // the program has failed: a new one starts with the next picture
         status: { words: null, values: {}, error: false },

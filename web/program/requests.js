@@ -20,10 +20,11 @@ export const kRequests = Object.freeze({
             'labSide'),
     },
     // A picture: its bytes whole (`bytes`), or a chosen file of `size` bytes whose first bytes
-    // (`head`) come with the request and the rest as pieces of stream `stream`.
+    // (`head`) come with the request and the rest as pieces of stream `stream`. A picture refused
+    // comes with why, as a code and its numbers ({code, ...}), which the page words.
     open: {
         takes: ['name', 'bytes', 'stream', 'head', 'size'],
-        fits: has('ok', 'reason', 'layout'),
+        fits: has('ok', 'refused', 'layout'),
     },
     // A character key, by its code: what it did, what it printed, the tree it made.
     key: { takes: ['code'], fits: has('effect', 'listing', 'tree') },

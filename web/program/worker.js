@@ -90,7 +90,7 @@ function nextPiece(stream) {
 // reads them. When the program decodes it as a stream, each piece is decoded as it arrives, while
 // the page reads the next, and no copy of the whole file is made; else the pieces are put
 // together and the file is opened whole.
-async function openChosen(m, name, path, stream, head, size) {
+async function openChosen(m, path, stream, head, size) {
     // The buffer first: making it may grow the program's memory, which moves its views.
     const copy = (bytes) => {
         const buffer = m.streamBuffer(bytes.length);
@@ -106,8 +106,7 @@ async function openChosen(m, name, path, stream, head, size) {
         if (piece.type === kEnd) {
             if (piece.error === undefined) break;
             if (streamed) m.streamDrop();
-            return { ok: false, reason: `${name}: it cannot be read (${piece.error})`,
-                layout: null };
+            return { ok: false, refused: { code: 'notRead', why: piece.error }, layout: null };
         }
         if (!streamed) {
             whole.push(piece.bytes);
@@ -132,7 +131,7 @@ async function openChosen(m, name, path, stream, head, size) {
 const kAnswers = {
     open(m, { name, bytes, stream, head, size }) {
         const path = fileName(name);
-        return head !== undefined ? openChosen(m, name, path, stream, head, size)
+        return head !== undefined ? openChosen(m, path, stream, head, size)
             : openWhole(m, path, bytes);
     },
 };

@@ -2,7 +2,7 @@
 // with its rectangle, size, shares of each class and the decision in words; the program's in the
 // panel beside its window, the lab's (or the step's) in the lab's own table, below its buttons,
 // which so stay where they are.
-import { say } from '../lib/say.js';
+import { decisionOf, sizeOf } from '../lib/reasons.js';
 
 function cell(row, text) {
     const td = document.createElement('td');
@@ -10,38 +10,41 @@ function cell(row, text) {
     row.appendChild(td);
 }
 
-function fill(table, regions, catalog) {
+// The regions of a tree made by `rule`.
+function fill(table, regions, rule, { words, statuses }) {
     const body = table.querySelector('tbody');
     body.textContent = '';
     for (const r of regions) {
         const row = document.createElement('tr');
         cell(row, r.depth);
-        cell(row, say(catalog, { words: 'rectangle', values: r }));
-        cell(row, say(catalog, { words: 'size', values: r }));
+        cell(row, words.say({ words: 'rectangle', values: r }));
+        cell(row, words.say(sizeOf(r)));
         for (const tenths of r.shareTenths) {
-            cell(row, say(catalog, { words: 'share', values: { tenths } }));
+            cell(row, words.say({ words: 'share', values: { share: tenths / 10 } }));
         }
-        cell(row, r.decision);
+        cell(row, words.say(decisionOf(r, rule, statuses)));
         body.appendChild(row);
     }
     body.lastChild.className = 'leaf';
     table.hidden = false;
 }
 
-export function explanationView({ store, catalog }) {
+export function explanationView({ store, words }) {
     const why = document.getElementById('why');
     const chain = document.getElementById('chain');
     const labChain = document.getElementById('lab-chain');
 
     store.watch((patch, state) => {
-        if ('explained' in patch) {
-            if (state.explained) fill(chain, state.explained, catalog);
+        const spoken = 'language' in patch;
+        const said = { words, statuses: state.program?.statuses };
+        if ('explained' in patch || spoken) {
+            if (state.explained) fill(chain, state.explained, state.programTree.rule, said);
             chain.hidden = state.explained === null;
             why.hidden = state.explained !== null;
         }
-        if ('labExplained' in patch || 'stepRegions' in patch || 'labTree' in patch) {
+        if ('labExplained' in patch || 'stepRegions' in patch || 'labTree' in patch || spoken) {
             const regions = state.labExplained ?? state.stepRegions?.regions ?? null;
-            if (regions) fill(labChain, regions, catalog);
+            if (regions) fill(labChain, regions, state.labTree.rule, said);
             else if ('labTree' in patch) labChain.hidden = true;
         }
     });

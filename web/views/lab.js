@@ -4,8 +4,8 @@
 // outlined, and, when asked, each leaf's class marked and the merge's segments outlined.
 import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
 import { boxAt, boxOf, leavesMade, regionAt, regionsOf, scaleOf } from '../lib/regions.js';
-import { say } from '../lib/say.js';
 import { kRegionFields } from '../program/requests.js';
+import { ruleOf, ruleRefusalOf } from '../lib/reasons.js';
 import { reveal } from './listing.js';
 
 const kFrameGrey = '#646464';            // the program's frames, (100, 100, 100)
@@ -28,7 +28,7 @@ function canvasOf(copy) {
     return c;
 }
 
-export function labView({ store, page, catalog }) {
+export function labView({ store, page, words }) {
     const section = document.getElementById('lab');
     const controls = document.getElementById('lab-controls');
     const note = document.getElementById('lab-note');
@@ -51,7 +51,8 @@ export function labView({ store, page, catalog }) {
         for (const p of program.parameters) {
             const label = document.createElement('label');
             label.htmlFor = p.name;
-            label.textContent = catalog.parameters[p.name].label;
+            label.dataset.words = `parameter.${p.name}`; // said again in another language
+            label.textContent = words.say({ words: label.dataset.words });
             const input = document.createElement('input');
             Object.assign(input, { type: 'range', id: p.name, min: p.least, max: p.most,
                 step: p.step, value: p.value });
@@ -67,25 +68,27 @@ export function labView({ store, page, catalog }) {
     function showControls(rule) {
         for (const [name, { input, output }] of inputs) {
             if (input.valueAsNumber !== rule[name]) input.value = String(rule[name]);
-            output.textContent = catalog.parameters[name].value(rule[name]);
+            output.textContent = words.say({ words: `value.${name}`, values: { value: rule[name] } });
         }
     }
 
     function showNumbers({ labTree, programNumbers }) {
         numbers.textContent = '';
-        for (const [key, label] of catalog.numbersRows()) {
+        for (const key of ['regions', ...Object.keys(labTree.leaves)]) {
             const row = document.createElement('tr');
             const th = document.createElement('th');
-            th.textContent = label;
+            th.textContent = words.say({ words: key === 'regions' ? 'numbersRegions'
+                : `numbers${key}` });
             row.appendChild(th);
             for (const tree of [labTree, programNumbers]) {
                 const td = document.createElement('td');
-                td.textContent = tree ? (key === 'regions' ? tree.regions : tree.leaves[key]) : '—';
+                td.textContent = tree ? words.number(key === 'regions' ? tree.regions : tree.leaves[key])
+                    : '—';
                 row.appendChild(td);
             }
             numbers.appendChild(row);
         }
-        if (!programNumbers) numbers.lastChild.title = catalog.noProgramTree();
+        if (!programNumbers) numbers.lastChild.title = words.say({ words: 'noProgramTree' });
     }
 
     // The lab's listing, its text the program's format, made once for each tree, in blocks of
@@ -293,17 +296,10 @@ export function labView({ store, page, catalog }) {
         if (segments.hidden) return;
         const { count, uniformLeaves: uniform, mixedLeaves: mixed } = tree.segments;
         segments.dataset.count = count;
-        segments.textContent = catalog.segments({ count, uniform, mixed });
-    }
-
-    // The rule's numbers in its pseudo-code.
-    function showRuleCode({ labRule, labTree }) {
-        for (const [name, value] of Object.entries(labRule)) {
-            for (const span of code.querySelectorAll(`.${name}`)) span.textContent = value;
-        }
-        for (const span of code.querySelectorAll('.narrowest')) {
-            span.textContent = labTree.narrowest;
-        }
+        const counted = (name, n) => ({ words: name, values: { count: n } });
+        segments.textContent = words.say({ words: mixed > 0 ? 'segmentsFromMixed' : 'segmentsFrom',
+            values: { segments: counted('segments', count), uniform: counted('uniformLeaves', uniform),
+                mixed: counted('mixedLeaves', mixed) } });
     }
 
     // The engine runs a function first as it reads it and optimises it once it has run a while.
@@ -341,25 +337,23 @@ export function labView({ store, page, catalog }) {
     store.watch((patch, state) => {
         if ('program' in patch && state.program) {
             makeControls(state.program);
-            // The program's own rule, where the page states it.
-            for (const p of state.program.parameters) {
-                for (const span of section.querySelectorAll(`[data-program="${p.name}"]`)) {
-                    span.textContent = p.value;
-                }
-            }
             setTimeout(() => warmUp(state.program), 0);
         }
         if ('labPicture' in patch) {
             section.hidden = state.labPicture === null;
             if (state.labPicture) showPicture(state.labPicture, state.program.labSide);
         }
-        if ('labControls' in patch && state.labControls) showControls(state.labControls);
+        const spoken = 'language' in patch;
+        if (('labControls' in patch || spoken) && state.labControls) {
+            showControls(state.labControls);
+        }
         // The toggles as the state has them, whatever the browser restored into them.
         if ('merge' in patch) merge.checked = state.merge;
         if ('classMarks' in patch) marks.checked = state.classMarks;
-        if ('labNote' in patch) {
-            note.textContent = state.labNote ? say(catalog, { words: 'refused',
-                values: state.labNote }) : '';
+        if ('labNote' in patch || spoken) {
+            const refused = state.labNote;
+            note.textContent = refused ? words.say({ words: 'refused', values: {
+                rule: ruleOf(refused.rule), why: ruleRefusalOf(refused.why) } }) : '';
         }
         if (!state.labPicture || !state.labTree) return;
         const drawn = 'labTree' in patch;
@@ -368,10 +362,9 @@ export function labView({ store, page, catalog }) {
             for (const [name, value] of Object.entries(state.labRule)) {
                 section.dataset[name] = value;
             }
-            showRuleCode(state);
         }
-        if (drawn || 'programNumbers' in patch) showNumbers(state);
-        if (drawn || 'merge' in patch) showSegments(state);
+        if (drawn || 'programNumbers' in patch || spoken) showNumbers(state);
+        if (drawn || 'merge' in patch || spoken) showSegments(state);
         if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
             'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch) {
             drawCanvas(state);

@@ -1,8 +1,6 @@
 // The status line (progress politely, a failure as an alert, each in its own live region) and
 // the program's end, with its Start again.
-import { say } from '../lib/say.js';
-
-export function statusView({ store, catalog, page }) {
+export function statusView({ store, words, page }) {
     const status = document.getElementById('status');
     const progress = document.getElementById('progress');
     const alert = document.getElementById('alert');
@@ -11,16 +9,17 @@ export function statusView({ store, catalog, page }) {
     const restart = document.getElementById('restart');
 
     store.watch((patch, state) => {
-        if ('status' in patch) {
-            const { words, error } = state.status;
-            const text = words === null ? '' : say(catalog, state.status);
+        const spoken = 'language' in patch;
+        if ('status' in patch || spoken) {
+            const { error } = state.status;
+            const text = state.status.words === null ? '' : words.say(state.status);
             progress.textContent = error ? '' : text;
             alert.textContent = error ? text : '';
             status.className = error ? 'error' : '';
         }
-        if ('ended' in patch || 'picture' in patch) {
+        if ('ended' in patch || 'picture' in patch || spoken) {
             ended.hidden = state.ended === null;
-            if (state.ended !== null) endedWhy.textContent = say(catalog, state.ended);
+            if (state.ended !== null) endedWhy.textContent = words.say(state.ended);
             // Only a picture the program had open can be started again.
             restart.hidden = state.picture === null;
         }

@@ -2,12 +2,13 @@
 // for on the lab's picture and these buttons; the step shown in words (for screen readers too,
 // a live region) and as data (#step's data-index, data-region, data-status); and the rule's line
 // that decided the step's region marked in its pseudo-code.
+import { decisionOf, sizeOf } from '../lib/reasons.js';
 import { regionAt, regionsOf } from '../lib/regions.js';
 
 const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
     P: 'play' };
 
-export function stepperView({ store, page, catalog }) {
+export function stepperView({ store, page, words }) {
     const text = document.getElementById('step');
     const code = document.getElementById('rule-code');
     const stepper = document.getElementById('stepper');
@@ -15,23 +16,31 @@ export function stepperView({ store, page, catalog }) {
     const speed = document.getElementById('step-speed');
     const speedValue = document.getElementById('step-speed-value');
 
-    function words(state) {
-        const { labTree: tree, stepping, stepIndex: index, stepRegions, labRule } = state;
+    // The step shown, as words to say: the region made at it, and once the program has
+    // explained it, the decision on it; a region too narrow to split says by how much.
+    function stepWords(state) {
+        const { labTree: tree, stepping, stepIndex: index, stepRegions, program } = state;
         const count = regionsOf(tree);
-        if (!stepping) return catalog.wholeTree({ count });
-        if (index === 0) return catalog.stepZero({ count });
+        if (!stepping) {
+            return { words: 'wholeTree', values: { regions: { words: 'regions',
+                values: { count } } } };
+        }
+        if (index === 0) return { words: 'stepZero', values: { count } };
         const region = regionAt(tree.nodes, index - 1);
-        const { depth } = region;
+        const values = { index, count, rectangle: { words: 'rectangle', values: region },
+            size: sizeOf(region), depth: region.depth };
         const regions = stepRegions?.index === index ? stepRegions.regions : null;
         const leaf = regions ? regions[regions.length - 1] : null;
         if (!leaf) {
-            return catalog.step({ index, count, region, depth,
-                status: state.program.statuses[region.status] });
+            return { words: 'step', values: { ...values, status: program.statuses[region.status] } };
         }
-        const decision = leaf.decided !== 'narrow' ? leaf.decision : catalog.tooNarrow({
-            share: labRule.share, half: leaf.quadrantWidth, divisor: labRule.divisor,
-            width: state.labPicture.width, narrowest: leaf.narrowest });
-        return catalog.stepDecided({ index, count, region, depth, decision });
+        const { rule } = tree;
+        const pixels = (count) => ({ words: 'pixels', values: { count } });
+        values.decision = leaf.decided !== 'narrow' ? decisionOf(leaf, rule, program.statuses)
+            : { words: 'tooNarrow', values: { share: rule.share, half: pixels(leaf.quadrantWidth),
+                divisor: rule.divisor, width: pixels(state.labPicture.width),
+                narrowest: pixels(leaf.narrowest) } };
+        return { words: 'stepDecided', values };
     }
 
     function markRule(state) {
@@ -49,9 +58,10 @@ export function stepperView({ store, page, catalog }) {
     }
 
     store.watch((patch, state) => {
-        if ('playing' in patch) {
+        const spoken = 'language' in patch;
+        if ('playing' in patch || spoken) {
             play.setAttribute('aria-pressed', String(state.playing));
-            play.textContent = state.playing ? catalog.pause() : catalog.play();
+            play.textContent = words.say({ words: state.playing ? 'pause' : 'play' });
         }
         if ('speed' in patch) {
             speed.value = String(state.speed);
@@ -59,13 +69,13 @@ export function stepperView({ store, page, catalog }) {
         }
         if (!state.labTree) return;
         if (!('labTree' in patch || 'stepping' in patch || 'stepIndex' in patch ||
-            'stepRegions' in patch)) return;
+            'stepRegions' in patch || spoken)) return;
         const k = state.stepIndex;
         const region = k > 0 ? regionAt(state.labTree.nodes, k - 1) : null;
         text.dataset.index = k;
         text.dataset.region = region ? [region.x1, region.y1, region.x2, region.y2].join(' ') : '';
         text.dataset.status = region ? state.program.statuses[region.status] : '';
-        text.textContent = words(state);
+        text.textContent = words.say(stepWords(state));
         markRule(state);
     });
 

@@ -1,0 +1,144 @@
+// The page's words: every catalog has the same messages with the same placeholders, and every
+// message the document and the modules name; the program's codes and numbers worded in each
+// language as it writes numbers; and the language a visit starts in.
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import { chooseLanguage } from '../../web/app/language.js';
+import { decisionOf, ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
+import { kCatalogs, kWords } from './words.mjs';
+
+const kWeb = new URL('../../web/', import.meta.url);
+
+// A message's placeholders, with their formats, over all its forms: "share,percent".
+function placeholders(message) {
+    const forms = typeof message === 'string' ? [message] : Object.values(message);
+    return [...new Set(forms.flatMap((form) => [...form.matchAll(/\{(\w+)(?:,\s*(\w+))?\}/g)]
+        .map(([, name, format]) => (format ? `${name},${format}` : name))))].sort();
+}
+
+// Every file of the page's modules under `folder`.
+function sources(folder = kWeb) {
+    return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+        const url = new URL(entry.name + (entry.isDirectory() ? '/' : ''), folder);
+        if (entry.isDirectory()) return sources(url);
+        return entry.name.endsWith('.js') ? [readFileSync(url, 'utf8')] : [];
+    });
+}
+
+test('every catalog has the messages of the English one, with the same placeholders', () => {
+    const { en, ...others } = kCatalogs;
+    assert.ok(Object.keys(others).length > 0, 'another language than English');
+    for (const [code, catalog] of Object.entries(others)) {
+        assert.ok(catalog.language && catalog.tag, `${code}: its name and tag`);
+        assert.deepEqual(Object.keys(catalog.words).sort(), Object.keys(en.words).sort(),
+            `${code}: its messages`);
+        for (const [name, message] of Object.entries(en.words)) {
+            assert.deepEqual(placeholders(catalog.words[name]), placeholders(message),
+                `${code}: the placeholders of "${name}"`);
+        }
+    }
+    // A message in forms has one for any other number, in every language.
+    for (const [code, catalog] of Object.entries(kCatalogs)) {
+        for (const [name, message] of Object.entries(catalog.words)) {
+            if (typeof message !== 'string') assert.ok('other' in message, `${code}: ${name}`);
+        }
+    }
+});
+
+test('every message the document and the modules name is in the catalogs', () => {
+    const html = readFileSync(new URL('index.html', kWeb), 'utf8');
+    const named = [...html.matchAll(/data-words(?:-label)?="(\w+)"/g)].map((m) => m[1]);
+    // Words named whole in the modules ({ words: 'name' ...} and store.say('name' ...)).
+    for (const source of sources()) {
+        for (const m of source.matchAll(/(?:words: |say\(|words: state\.playing \? )'([\w.]+)'/g)) {
+            named.push(m[1]);
+        }
+    }
+    assert.ok(named.length > 80, `${named.length} names found`);
+    for (const name of new Set(named)) {
+        assert.ok(name in kCatalogs.en.words, `"${name}" is in the catalogs`);
+    }
+});
+
+// The rule's decisions, from the numbers the program gives, in both languages: the rule's share,
+// the divisor as a part of the picture (in words up to a tenth), plurals, and numbers as each
+// language writes them.
+test('the program\'s decisions in words', () => {
+    const statuses = ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE'];
+    const region = (decided, more = {}) => ({ decided, status: 3, area: 256, classTenths: 0,
+        made: 4, ...more });
+    const cases = [
+        [region('split'), { share: 95, divisor: 8 },
+            'no class reaches 95%: split into four',
+            'nenhuma classe chega a 95%: dividida em quatro'],
+        [region('share', { status: 1, area: 1024, classTenths: 959 }), { share: 95, divisor: 8 },
+            'green 95.9% of 1,024 pixels: a GREEN region',
+            'verde: 95,9% de 1.024 pixels: uma região GREEN'],
+        [region('share', { status: 0, area: 1, classTenths: 1000 }), { share: 100, divisor: 8 },
+            'red 100.0% of 1 pixel: a RED region',
+            'vermelho: 100,0% de 1 pixel: uma região RED'],
+        [region('narrow'), { share: 95, divisor: 8 },
+            'no class reaches 95%; not split further: its quadrants would be narrower than an ' +
+            'eighth of the picture',
+            'nenhuma classe chega a 95%; não é mais dividida: seus quadrantes seriam mais ' +
+            'estreitos que um oitavo da imagem'],
+        [region('narrow', { area: 0 }), { share: 75, divisor: 16 },
+            'it has no pixels, so no class reaches 75%; not split further: its quadrants would ' +
+            'be narrower than 1/16 of the picture',
+            'não tem pixels, então nenhuma classe chega a 75%; não é mais dividida: seus ' +
+            'quadrantes seriam mais estreitos que 1/16 da imagem'],
+        [region('some', { made: 2 }), { share: 95, divisor: 3 },
+            'no class reaches 95%: split into four, of which 2 are not made, being narrower ' +
+            'than a third of the picture',
+            'nenhuma classe chega a 95%: dividida em quatro, das quais 2 não são criadas, por ' +
+            'serem mais estreitas que um terço da imagem'],
+        [region('some', { made: 3 }), { share: 95, divisor: 8 },
+            'no class reaches 95%: split into four, of which 1 is not made, being narrower ' +
+            'than an eighth of the picture',
+            'nenhuma classe chega a 95%: dividida em quatro, das quais 1 não é criada, por ser ' +
+            'mais estreita que um oitavo da imagem'],
+        [region('small'), { share: 60, divisor: 64 },
+            'no class reaches 60%; not split further: it is under two pixels wide',
+            'nenhuma classe chega a 60%; não é mais dividida: tem menos de dois pixels de ' +
+            'largura'],
+    ];
+    for (const [r, rule, english, portuguese] of cases) {
+        const said = decisionOf(r, rule, statuses);
+        assert.equal(kWords.en.say(said), english);
+        assert.equal(kWords.pt.say(said), portuguese);
+    }
+});
+
+test('a rule the lab refuses, in words', () => {
+    const cases = [
+        [{ share: 49, divisor: 8 }, { code: 'range', parameter: 'share', least: 50, most: 100 },
+            '49% and 1/8: the share is a whole number from 50 to 100.',
+            '49% e 1/8: o valor de proporção é um número inteiro de 50 a 100.'],
+        [{ share: 95, divisor: 64 }, { code: 'tooFine', width: 1, divisor: 64 },
+            '95% and 1/64: a picture 1 pixel wide cannot be split into regions of 1/64 of its ' +
+            'width: that needs a picture at least 128 pixels wide.',
+            '95% e 1/64: uma imagem de 1 pixel de largura não pode ser dividida em regiões de ' +
+            '1/64 da sua largura: isso exige uma imagem de pelo menos 128 pixels de largura.'],
+        [{ share: 95, divisor: 8 }, { code: 'noPicture' }, '95% and 1/8: no picture is open.',
+            '95% e 1/8: nenhuma imagem está aberta.'],
+    ];
+    for (const [rule, why, english, portuguese] of cases) {
+        const said = { words: 'refused', values: { rule: ruleOf(rule), why: ruleRefusalOf(why) } };
+        assert.equal(kWords.en.say(said), english);
+        assert.equal(kWords.pt.say(said), portuguese);
+    }
+});
+
+test('the language a visit starts in', () => {
+    const available = ['en', 'pt'];
+    for (const [candidates, code] of [
+        [['pt-BR', 'en'], 'pt'], [['PT'], 'pt'], [['pt-PT'], 'pt'], [['fr-FR', 'pt'], 'pt'],
+        [['en-GB', 'pt-BR'], 'en'], [['de', 'fr'], 'en'], [[], 'en'],
+        // The address's, then the one remembered, then the browser's.
+        [['en', 'pt', 'pt-BR'], 'en'], [[null, 'pt', 'en-US'], 'pt'], [['', null, 'pt'], 'pt'],
+        [['xx', null, 'pt'], 'pt'],
+    ]) {
+        assert.equal(chooseLanguage(candidates, available), code, candidates.join(' '));
+    }
+});
