@@ -8,10 +8,13 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { chainOf, sharesPicture } from './explained.mjs';
 import {
-    choose, closePage, engine, expectListing, expectStatus, expectWindow, modelIn, openPage,
-    samples, scratch, session, shownStatus, waitInPage,
+    asked, choose, closePage, engine, expectListing, expectStatus, expectWindow, inLanguage, modelIn,
+    openPage, samples, scratch, session, shownStatus, waitInPage,
 } from './support.mjs';
 
+// The green leaf's decision, in the language the page speaks.
+const kGreen = inLanguage({ en: 'green 100.0% of 256 pixels: a GREEN region',
+    pt: 'verde: 100,0% de 256 pixels: uma região GREEN' });
 const folder = scratch();
 const blocks = join(samples, 'blocks.bmp');
 const s = session();
@@ -70,7 +73,7 @@ test('a phone: the window fits the page, its pixels kept; nothing overflows; a t
         const scale = layout.width / 1000;
         await tap('#quadtree', { x: 50.5 * scale, y: (494 - 1 - 60 + 0.5) * scale });
         const green = await chainOf(page, 3, 'a tap at (50, 60)');
-        assert.equal(green.rows[2][8], 'green 100.0 % of 256 pixels: a GREEN region');
+        assert.equal(green.rows[2][8], kGreen);
         assert.deepEqual([green.here, green.line], [8, '--GREEN \n']);
         await expectWindow(page, afterQ, 'shares.bmp after the tap');
 
@@ -88,11 +91,10 @@ test('a phone: the window fits the page, its pixels kept; nothing overflows; a t
         assert.ok(lab.page <= lab.view, `with the lab, the page is ${lab.page} wide in ${lab.view}`);
         await tap('#lab-canvas', { x: (50.5 / 64) * lab.width, y: ((64 - 1 - 60 + 0.5) / 64) *
             lab.height });
-        await waitInPage(page, () => {
+        await waitInPage(page, (green) => {
             const rows = document.querySelectorAll('#lab-chain tbody tr');
-            return rows.length === 3 &&
-                rows[2].lastChild.textContent === 'green 100.0 % of 256 pixels: a GREEN region';
-        }, null, () => document.querySelector('#lab-chain tbody').textContent,
+            return rows.length === 3 && rows[2].lastChild.textContent === green;
+        }, kGreen, () => document.querySelector('#lab-chain tbody').textContent,
         'a tap on the lab\'s picture explained');
         await expectWindow(page, afterQ, 'shares.bmp after the lab\'s taps');
         await closePage(page);
@@ -126,21 +128,25 @@ test('a keyboard alone: the listing\'s lines explain their regions; the window s
         for (let i = 0; i < 8; i++) await page.press('ArrowDown');
         await page.press('Enter');
         const green = await chainOf(page, 3, 'Enter on the last line');
-        assert.equal(green.rows[2][8], 'green 100.0 % of 256 pixels: a GREEN region');
+        assert.equal(green.rows[2][8], kGreen);
         assert.deepEqual([green.here, green.line], [before + 8, '--GREEN \n']);
         for (let i = 0; i < 4; i++) await page.press('ArrowUp');
         await page.press('Enter');
         const mixed = await chainOf(page, 2, 'Enter on the mixed quadrant\'s line');
-        assert.deepEqual(mixed.rows[1].slice(1, 3), ['(32,32)–(64,64)', '32 × 32']);
-        assert.equal(mixed.rows[1][8], 'no class reaches 95 %: split into four');
+        assert.deepEqual(mixed.rows[1].slice(1, 3), [inLanguage({ en: '(32,32)–(64,64)',
+            pt: '(32; 32)–(64; 64)' }), '32 × 32']);
+        assert.equal(mixed.rows[1][8], inLanguage({ en: 'no class reaches 95%: split into four',
+            pt: 'nenhuma classe chega a 95%: dividida em quatro' }));
         assert.deepEqual([mixed.here, mixed.line], [before + 4, '-GRAY  \n']);
         const named = await page.evaluate(() => {
             const canvas = document.getElementById('quadtree');
             const described = document.getElementById(canvas.getAttribute('aria-describedby'));
             return `${canvas.getAttribute('aria-label')} ${described.textContent}`;
         });
-        for (const word of ['window', 'q ', '2 ', 'Escape', 'up arrow', 'down arrow', 'buttons',
-            'listing']) {
+        for (const word of inLanguage({
+            en: ['window', 'q ', '2 ', 'Escape', 'up arrow', 'down arrow', 'buttons', 'listing'],
+            pt: ['janela', 'q ', '2 ', 'Escape', 'seta para cima', 'seta para baixo', 'botões',
+                'listagem'] })) {
             assert.ok(named.includes(word), `the window's name and description say "${word}"`);
         }
         await closePage(page);
@@ -164,7 +170,7 @@ test('a browser without WebAssembly\'s SIMD runs the build without it; one witho
         await closePage(plain);
         return;
     }
-    await plain.goto(s.server.address);
+    await plain.goto(asked(s.server.address));
     await expectStatus(plain, shownStatus('blocks.bmp', 1000, 942), false, 'no SIMD');
     assert.equal(await plain.evaluate(() => document.getElementById('window').dataset.module),
         'plain', 'the build chosen');
@@ -180,9 +186,12 @@ test('a browser without WebAssembly\'s SIMD runs the build without it; one witho
 
     const none = await openPage(s.browser, 'about:blank');
     await beforeScripts(none, 'delete globalThis.WebAssembly;');
-    await none.goto(s.server.address);
-    await expectStatus(none, 'This browser cannot run the program: it has no WebAssembly. Any ' +
-        'current Chrome, Edge, Firefox or Safari runs it.', true, 'no WebAssembly');
+    await none.goto(asked(s.server.address));
+    await expectStatus(none, inLanguage({
+        en: 'This browser cannot run the program: it has no WebAssembly. Any current Chrome, ' +
+            'Edge, Firefox or Safari runs it.',
+        pt: 'Este navegador não pode executar o programa: não tem WebAssembly. Qualquer Chrome, ' +
+            'Edge, Firefox ou Safari atual o executa.' }), true, 'no WebAssembly');
     assert.equal(await none.isHidden('#quadtree'), true, 'no window');
     await closePage(none);
 });

@@ -230,9 +230,9 @@ test('files and addresses that cannot be read, or name nothing, or are too large
     symlinkSync(join(big, 'big.bmp'), join(hugeFolder, 'huge.bmp'));
     const huge = await serve(hugeFolder);
     const page = await openPage(s.browser, `${huge.address}?picture=huge.bmp`);
-    await expectAlert(page, 'huge.bmp: it is a file of 2048.0 MiB, larger than any picture the ' +
+    await expectAlert(page, 'huge.bmp: it is a file of 2,048.0 MiB, larger than any picture the ' +
         'program reads here (a BMP file of 2^28 pixels, its limit in a browser, takes at most ' +
-        '1088.0 MiB)', '?picture=huge.bmp');
+        '1,088.0 MiB)', '?picture=huge.bmp');
     await closePage(page);
     huge.close();
 
@@ -248,7 +248,7 @@ test('files and addresses that cannot be read, or name nothing, or are too large
     if (engine === 'chromium') {
         // A file chosen from disk is read only when opened: its size is checked first.
         await shown.raw.setInputFiles('#file', join(big, 'big.bmp'));
-        await expectAlert(shown, /^big\.bmp: it is a file of 2048\.0 MiB, larger than any/,
+        await expectAlert(shown, /^big\.bmp: it is a file of 2,048\.0 MiB, larger than any/,
             'a chosen file of 2 GiB');
     } else {
         t.diagnostic(`${engine}: a 2 GiB file is chosen by its path in Chromium only; here the ` +
@@ -298,7 +298,7 @@ test('the CSV\'s address can still be read after its link is clicked', async () 
     const text = await page.evaluate(() => new Promise((resolve) => setTimeout(() => {
         fetch(window.csvLinks[0]).then((r) => r.text()).then(resolve, (e) => resolve(String(e)));
     }, 0)));
-    assert.match(text, /^# the program's tree: share 95 %, divisor 8\ndepth,x1,y1,x2,y2,status,/,
+    assert.match(text, /^# the program's tree: share 95%, divisor 8\ndepth,x1,y1,x2,y2,status,/,
         'the CSV read from its address');
     await closePage(page);
 });

@@ -10,8 +10,9 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    blocksPage, bmp24, choose, closePage, download, expectListing, expectStatus, expectWindow, labModel, modelIn,
-    press, randomPictures, samples, scratch, session, shownStatus, waitInPage,
+    blocksPage, bmp24, choose, closePage, download, expectListing, expectStatus, expectWindow,
+    inLanguage, labModel, modelIn, press, randomPictures, samples, scratch, session, shownStatus,
+    waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -73,7 +74,8 @@ async function expectLab(page, expected, what, { note = false } = {}) {
     `${what}: the lab's tree of ${expected.share} % and 1/${expected.divisor}, ` +
         `${note ? 'with' : 'without'} a note`);
     const shown = await shownIn(page);
-    assert.deepEqual(shown.numbers.map((row) => row[0]), column(expected),
+    // The numbers as the page's language writes them, their thousands set apart.
+    assert.deepEqual(shown.numbers.map((row) => row[0].replace(/[,.]/g, '')), column(expected),
         `${what}: the lab's numbers at ${expected.share} % and 1/${expected.divisor}`);
     assert.equal(shown.note !== '', note, `${what}: ${note ? 'a' : 'no'} note: "${shown.note}"`);
     if (shown.segments !== null) {
@@ -139,7 +141,8 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
     await expectLab(page, fine, 'uneven.bmp');
     // The lab's regions as CSV, saying whose they are.
     const csv = (await download(page, '#lab-csv')).text.split('\n');
-    assert.equal(csv[0], '# the lab\'s tree: share 70 %, divisor 64');
+    assert.equal(csv[0], inLanguage({ en: '# the lab\'s tree: share 70%, divisor 64',
+        pt: '# a árvore do laboratório: proporção 70% e divisor 64' }));
     assert.equal(csv[1], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
     assert.match(csv[2], /^0,0,0,301,203,GRAY,/);
     assert.equal(csv.length, 2 + fine.regions + 1, 'a line a region of the lab\'s tree');
@@ -152,8 +155,11 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
     await choose(page, 'narrow.bmp', readFileSync(narrow));
     const [programs, nine] = labModel(narrow, [[95, 8], [95, 9]]);
     const refused = await expectLab(page, programs, 'narrow.bmp', { note: true });
-    assert.equal(refused.note, '70 % and 1/64: a picture 40 pixels wide cannot be split into ' +
-        'regions of 1/64 of its width: that needs a picture at least 128 pixels wide.');
+    assert.equal(refused.note, inLanguage({
+        en: '70% and 1/64: a picture 40 pixels wide cannot be split into regions of 1/64 of its ' +
+            'width: that needs a picture at least 128 pixels wide.',
+        pt: '70% e 1/64: uma imagem de 40 pixels de largura não pode ser dividida em regiões de ' +
+            '1/64 da sua largura: isso exige uma imagem de pelo menos 128 pixels de largura.' }));
     assert.deepEqual(refused.inputs, [95, 8], 'the sliders at the rule kept');
 
     // The keyboard: one step right, then to the end, which is refused.
@@ -163,7 +169,8 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
     await page.focus('#divisor');
     await page.press('End');
     const kept = await expectLab(page, nine, 'narrow.bmp, the divisor at its end', { note: true });
-    assert.match(kept.note, /^95 % and 1\/64: a picture 40 pixels wide cannot be split/);
+    assert.match(kept.note, inLanguage({ en: /^95% and 1\/64: a picture 40 pixels wide cannot/,
+        pt: /^95% e 1\/64: uma imagem de 40 pixels de largura não pode/ }));
     assert.deepEqual(kept.inputs, [95, 9], 'the sliders back at the last rule that worked');
     await closePage(page);
 });
@@ -245,9 +252,13 @@ test('stepping through the making of the tree, back and forth, by buttons and ke
     await page.click('#stepper [data-step="first"]');
     for (let k = 1; k <= narrow; k++) await page.click('#stepper [data-step="next"]');
     const [x1, , x2] = nodes[narrow - 1];
+    const half = Math.ceil((x2 - x1) / 2);
     assert.match((await expectStep(page, nodes, narrow, 'the narrow step')).text,
-        new RegExp(`not split: its quadrants would be ${Math.ceil((x2 - x1) / 2)} pixels wide, ` +
-            'narrower than 1/8 of 48 \\(6 pixels\\)\\.$'));
+        new RegExp(inLanguage({
+            en: `not split: its quadrants would be ${half} pixels wide, narrower than 1/8 of 48 ` +
+                'pixels \\(6 pixels\\)\\.$',
+            pt: `não é dividida: seus quadrantes teriam ${half} pixels de largura, mais estreitos ` +
+                'que 1/8 de 48 pixels \\(6 pixels\\)\\.$' })));
 
     // Back and forth, by buttons and by keys on the lab's picture: each step shows what it
     // showed when reached from the start.
@@ -292,7 +303,8 @@ test('stepping through the making of the tree, back and forth, by buttons and ke
         return here?.dataset.line === String(k) && rows.length > 0 &&
             rows[rows.length - 1].cells[1].textContent === region &&
             document.getElementById('step').dataset.index === String(count);
-    }, { k: line, region: `(${lx1},${ly1})–(${lx2},${ly2})`, count: nodes.length },
+    }, { k: line, region: inLanguage({ en: `(${lx1},${ly1})–(${lx2},${ly2})`,
+        pt: `(${lx1}; ${ly1})–(${lx2}; ${ly2})` }), count: nodes.length },
     () => document.querySelector('#lab-chain tbody')?.textContent ?? 'no chain',
     `line ${line} of the lab's listing clicked`);
 
@@ -354,10 +366,13 @@ test('the classes marked and the merge drawn on the lab\'s canvas alone', async 
     await page.click('#merge');
     await waitInPage(page, (p) => window.stepShown().canvas !== p, plain,
         () => 'unchanged', 'the merge drawn');
+    const uniform = tree.leaves.WHITE + tree.leaves.RED + tree.leaves.GREEN + tree.leaves.BLUE;
     assert.equal(await page.evaluate(() => document.getElementById('segments').textContent),
-        `${tree.segments} segments from ${tree.leaves.WHITE + tree.leaves.RED +
-        tree.leaves.GREEN + tree.leaves.BLUE} uniform leaves; ${tree.leaves.GRAY} mixed leaves ` +
-        'join nothing.');
+        inLanguage({
+            en: `${tree.segments} segments from ${uniform} uniform leaves; ${tree.leaves.GRAY} ` +
+                'mixed leaves join nothing.',
+            pt: `${tree.segments} segmentos a partir de ${uniform} folhas uniformes; ` +
+                `${tree.leaves.GRAY} folhas mistas não se unem a nada.` }));
     // The program's window is the program's: no mark, no merge.
     await expectWindow(page, opened, 'blocks.bmp with the lab\'s marks and merge');
     await closePage(page);

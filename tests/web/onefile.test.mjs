@@ -40,8 +40,9 @@ test('quadtree.html from file:// shows blocks.bmp and segments it as the model d
     () => document.getElementById('lab-listing').textContent.slice(0, 200),
     'quadtree.html: the lab\'s tree');
     if (page.can.fileRequests) {
-        assert.ok(page.requests.includes(url), 'the page itself among the requests recorded');
-        const outside = page.requests.filter((u) => u !== url && !/^(blob|data):/.test(u));
+        assert.ok(page.requests.some((u) => u.startsWith(url)),
+            'the page itself among the requests recorded');
+        const outside = page.requests.filter((u) => !u.startsWith(url) && !/^(blob|data):/.test(u));
         assert.deepEqual(outside, [], 'what the page asked for beside itself');
     } else {
         t.diagnostic(`what the page asks for is not checked: ${whyNot('fileRequests')}`);

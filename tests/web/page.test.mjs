@@ -11,7 +11,8 @@ import { test } from 'node:test';
 import { chainOf, clickPicture, sharesPicture } from './explained.mjs';
 import {
     allowClipboard, blocksPage, bmp24, choose, clipboardText, closePage, demoReason, download,
-    engine, expectListing, expectStatus, expectWindow, fullScreen, modelIn, openPage, press,
+    engine, expectListing, expectStatus, expectWindow, fullScreen, inLanguage, modelIn, openPage,
+    press,
     randomPictures, samples, scratch, session, shownStatus, waitInPage, whyNot, writePng,
 } from './support.mjs';
 
@@ -37,21 +38,29 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     if (page.can.clipboard) {
         await allowClipboard(page, s.server.address);
         await page.click('#copy');
-        await expectStatus(page, 'The listing is copied.', false, 'Copy');
+        await expectStatus(page, inLanguage({ en: 'The listing is copied.',
+            pt: 'A listagem foi copiada.' }), false, 'Copy');
         assert.equal(await clipboardText(page), afterQ.listing, 'the listing copied');
     } else {
         t.diagnostic(`Copy is not checked: ${whyNot('clipboard')}`);
     }
-    const split = 'no class reaches 95 %: split into four';
+    // The page's words in each language, the rows' numbers as it writes them.
+    const split = inLanguage({ en: 'no class reaches 95%: split into four',
+        pt: 'nenhuma classe chega a 95%: dividida em quatro' });
+    const written = (cells) => cells.map((cell) => inLanguage({ en: cell,
+        pt: cell.replace(/\((\d+),(\d+)\)/g, '($1; $2)').replace(/(\d)\.(\d)%/, '$1,$2%') }));
 
     // In the green square: the root, its upper-right quadrant, the green leaf.
     await clickPicture(page, 50, 60);
     const green = await chainOf(page, 3, 'a click at (50, 60)');
     assert.deepEqual(green.rows, [
-        ['0', '(0,0)–(64,64)', '64 × 64', '43.7 %', '47.9 %', '6.2 %', '0.0 %', '2.0 %', split],
-        ['1', '(32,32)–(64,64)', '32 × 32', '75.0 %', '0.0 %', '25.0 %', '0.0 %', '0.0 %', split],
-        ['2', '(48,48)–(64,64)', '16 × 16', '0.0 %', '0.0 %', '100.0 %', '0.0 %', '0.0 %',
-            'green 100.0 % of 256 pixels: a GREEN region'],
+        [...written(['0', '(0,0)–(64,64)', '64 × 64', '43.7%', '47.9%', '6.2%', '0.0%', '2.0%']),
+            split],
+        [...written(['1', '(32,32)–(64,64)', '32 × 32', '75.0%', '0.0%', '25.0%', '0.0%', '0.0%']),
+            split],
+        [...written(['2', '(48,48)–(64,64)', '16 × 16', '0.0%', '0.0%', '100.0%', '0.0%', '0.0%']),
+            inLanguage({ en: 'green 100.0% of 256 pixels: a GREEN region',
+                pt: 'verde: 100,0% de 256 pixels: uma região GREEN' })],
     ]);
     assert.equal(green.leafRow, 'leaf');
     assert.equal(green.why, true, 'the hint gives way to the chain');
@@ -60,8 +69,9 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     // In the lower-left quadrant: red at 95.9 %, enough.
     await clickPicture(page, 3, 3);
     const red = await chainOf(page, 2, 'a click at (3, 3)');
-    assert.deepEqual(red.rows[1], ['1', '(0,0)–(32,32)', '32 × 32', '0.0 %', '95.9 %', '0.0 %',
-        '0.0 %', '4.0 %', 'red 95.9 % of 1024 pixels: a RED region']);
+    assert.deepEqual(red.rows[1], [...written(['1', '(0,0)–(32,32)', '32 × 32', '0.0%', '95.9%',
+        '0.0%', '0.0%', '4.0%']), inLanguage({ en: 'red 95.9% of 1,024 pixels: a RED region',
+        pt: 'vermelho: 95,9% de 1.024 pixels: uma região RED' })]);
     assert.deepEqual([red.here, red.line], [1, '-RED   \n']);
     // The outline is drawn over the window, not into it.
     await expectWindow(page, afterQ, 'shares.bmp after the clicks');
@@ -70,7 +80,8 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
         t.diagnostic(`the CSV is read from its link's address in the page: ${whyNot('download')}`);
     }
     const csv = (await download(page, '#csv')).text.split('\n');
-    assert.equal(csv[0], '# the program\'s tree: share 95 %, divisor 8');
+    assert.equal(csv[0], inLanguage({ en: '# the program\'s tree: share 95%, divisor 8',
+        pt: '# a árvore do programa: proporção 95% e divisor 8' }));
     assert.equal(csv[1], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
     assert.equal(csv[2], '0,0,0,64,64,GRAY,43.7500,47.9980,6.2500,0.0000,2.0020');
     assert.equal(csv.length, 2 + 9 + 1, 'a line a region, after the comment and the header');
@@ -196,7 +207,7 @@ test('full screen: the up arrow shows the window at the screen\'s size, the down
 // Pictures the demo cannot show, each with its one line, as the native quadtree-prepare says it.
 const kRefused = [
     ['x.bmp', () => Buffer.from('This is text, not a picture.\n'),
-        'x.bmp: it is not a BMP file: it is text'],
+        { en: 'x.bmp: it is not a BMP file: it is text', pt: 'x.bmp: não é um arquivo BMP: é texto' }],
     ['empty.bmp', () => Buffer.alloc(0)],
     ['cut.bmp', () => bmp24(10, 10, () => [255, 0, 0]).subarray(0, 70)],
     ['noise.bmp', () => Buffer.from(Array.from({ length: 200 }, (_, i) => (i * 37 + 11) & 255))],
@@ -216,7 +227,7 @@ test('pictures the demo refuses: its reason, in the error style, and no window',
         const data = bytes();
         writeFileSync(join(refusals, name), data);
         const reason = demoReason(refusals, name);
-        if (literal) assert.equal(reason, literal, `the demo's reason for ${name}`);
+        if (literal) assert.equal(reason, inLanguage(literal), `the demo's reason for ${name}`);
         await choose(page, name, data);
         await expectStatus(page, reason, true, name);
         assert.equal(await page.isHidden('#quadtree'), true, `${name}: the canvas is hidden`);
@@ -232,8 +243,10 @@ test('pictures the demo refuses: its reason, in the error style, and no window',
 
 test('?picture= with an address that is not there: it says so', async () => {
     const page = await openPage(s.browser, `${s.server.address}?picture=samples/none.bmp`);
-    await expectStatus(page, 'none.bmp: it cannot be fetched (the server answered 404)', true,
-        '?picture=samples/none.bmp');
+    await expectStatus(page, inLanguage({
+        en: 'none.bmp: it cannot be fetched (the server answered 404)',
+        pt: 'none.bmp: não pode ser buscado (o servidor respondeu 404)' }), true,
+    '?picture=samples/none.bmp');
     assert.equal(await page.isHidden('#quadtree'), true, 'the canvas is hidden');
     await closePage(page);
 });

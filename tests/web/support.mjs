@@ -21,6 +21,24 @@ export const modelTool = process.env.QUADTREE_WEB_MODEL ?? join(toolFolder, 'qua
 export const prepareTool = process.env.QUADTREE_PREPARE ?? join(toolFolder, 'quadtree-prepare');
 export const samples = join(root, 'samples');
 
+// The language the page is tested in: with QUADTREE_PAGE_LANGUAGE=pt, every page opens with
+// ?lang=pt; unset, the page speaks the browser's language, English in these browsers.
+export const kLanguage = process.env.QUADTREE_PAGE_LANGUAGE || 'en';
+const kAsked = Boolean(process.env.QUADTREE_PAGE_LANGUAGE);
+
+// The page's address `url` with the language the tests ask for, if any.
+export function asked(url) {
+    const address = new URL(url);
+    if (kAsked) address.searchParams.set('lang', kLanguage);
+    return address.href;
+}
+
+// Of `texts` ({en, pt}), the one in the language the page is tested in.
+export function inLanguage(texts) {
+    assert.ok(kLanguage in texts, `a text in ${kLanguage}`);
+    return texts[kLanguage];
+}
+
 const kNeeded = [
     [join(webFolder, 'index.html'), 'the page, built by scripts/build-web'],
     [join(webFolder, 'quadtree.html'), 'the one-file page, built by scripts/build-web'],
@@ -77,7 +95,8 @@ export function writePng(picture, png) {
 // The demo's one line for a picture it cannot show, from the native quadtree-prepare, without
 // its "demo: " (the page shows the line alone).
 export function demoReason(folder, name) {
-    const r = run(prepareTool, [name], { cwd: folder });
+    const r = run(prepareTool, [name], { cwd: folder,
+        env: { ...process.env, LANGUAGE: kLanguage, LC_ALL: 'C.UTF-8' } });
     assert.equal(r.status, 1, `quadtree-prepare ${name} shows it: ${r.stdout}`);
     return r.stderr.trim().replace(/^demo: /, '');
 }
@@ -159,7 +178,7 @@ export function modelIn(folder) {
 export async function openPage(browser, url, { viewport = { width: 1600, height: 1000 },
     touch = false } = {}) {
     const page = await new Page(browser, { viewport, touch }).start();
-    await page.goto(url);
+    await page.goto(url === 'about:blank' ? url : asked(url));
     return page;
 }
 
@@ -301,7 +320,8 @@ export async function blocksPage(s, url = s.server.address) {
 
 // The status once a picture is shown.
 export function shownStatus(name, width, height) {
-    return `${name}: ${width} × ${height} window. Click it and press q.`;
+    return inLanguage({ en: `${name}: ${width} × ${height} window. Click it and press q.`,
+        pt: `${name}: janela de ${width} × ${height}. Clique nela e pressione q.` });
 }
 
 // Opens `bytes` as the file `name` through the page's file chooser.
