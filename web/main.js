@@ -97,7 +97,7 @@ const { store } = page;
 const spoken = new Map(Object.entries(catalogs).map(([code, c]) => [code, createWords(c)]));
 const words = {
     say: (said) => spoken.get(store.state.language).say(said),
-    parts: (said) => spoken.get(store.state.language).sayParts(said),
+    pieces: (said) => spoken.get(store.state.language).sayPieces(said),
     number: (n) => spoken.get(store.state.language).number(n),
     catalogs: spoken,
 };

@@ -1,8 +1,9 @@
 // The sentences the demo says about pictures, in the language the user asks for: translated
 // through GNU gettext's catalogs (po/) where the build has gettext (QUADTREE_GETTEXT), and said as
-// written, in English, elsewhere: in the cross build for Windows, in the page, and in any process
-// that has not taken up the user's language, the program's own among them (only
-// quadtree-prepare does, at its start).
+// written, in English, elsewhere: in the cross build for Windows, in the page's build (whose
+// words the page says itself, from the codes the program gives it), and in any process that has
+// not taken up the user's language, the program's own among them (only quadtree-prepare does, at
+// its start).
 #ifndef WORDS_H
 #define WORDS_H
 

@@ -575,7 +575,7 @@ val RuleRefused(const RuleRefusal& why, const Rule& rule) {
 
 // The lab's tree by `rule` ({share, divisor}, the parameters by name) beside the program's last
 // tree: {tree: {rule, picture, regions, leaves, narrowest, nodes, listing, segments}, program:
-// {regions, leaves} or null}; or {refused: why (Refused)}.
+// {regions, leaves} or null}; or {refused: why (RuleRefused)}.
 val lab(val rule) {
     Rule r;
     for (const RuleParameter& p : kRuleParameters) {

@@ -254,9 +254,11 @@ test('a program that fails ends, says why, and a new one opens the next picture'
     page.commands.key('q');
     await settle();
     const s = page.store.state;
-    assert.equal(said(s), 'The program ended: there was not the memory it needed (Cannot ' +
-        'enlarge memory).');
-    assert.deepEqual([kWords.en.say(s.ended), page.commands.acting()], ['The program has ended.', false]);
+    // The page's sentence; the engine's words for it, in the console.
+    assert.equal(said(s), 'The program ended: there was not the memory it needed.');
+    assert.ok(made.warnings.some((line) => line.includes('Cannot enlarge memory')), made.warnings);
+    assert.deepEqual([kWords.en.say(s.ended), page.commands.acting()],
+        ['The program has ended.', false]);
     page.opening.openFile(fileOf('odd.bmp'));
     await settle();
     assert.notEqual(made.program, failing, 'a new program');

@@ -141,7 +141,8 @@ export class FakeProgram {
             this.open = picture && !picture.refused ? { name: request.name, ...picture } : null;
             this.trees = 0;
             if (!this.open) {
-                return { ok: false, refused: picture?.refused ?? { code: 'missing' }, layout: null };
+                return { ok: false, refused: picture?.refused ?? { code: 'missing' },
+                    layout: null };
             }
             const { width, height } = picture;
             return { ok: true, refused: null, layout: { window: [1000, height + 430],
@@ -223,7 +224,8 @@ export class Timers {
 // log (what it wrote on the console), downloads}.
 // `languages`: the browser's; `remembered`: the language of an earlier visit.
 export function pageOn(pictures, { fetch = null, languages = ['en-US'], remembered = null } = {}) {
-    const made = { program: null, timers: new Timers(), log: [], downloads: [], remembered };
+    const made = { program: null, timers: new Timers(), log: [], warnings: [], downloads: [],
+        remembered };
     const platform = {
         fetch: fetch ?? (() => Promise.reject(new TypeError('no network in these tests'))),
         isFullScreen: () => false,
@@ -233,7 +235,7 @@ export function pageOn(pictures, { fetch = null, languages = ['en-US'], remember
         setTimeout: (f, ms) => made.timers.setTimeout(f, ms),
         clearTimeout: (t) => made.timers.clearTimeout(t),
         log: (line) => made.log.push(line),
-        warn: () => {},
+        warn: (line) => made.warnings.push(line),
         copy: () => Promise.resolve(),
         download: (file) => made.downloads.push(file),
         askedLanguage: () => null,

@@ -7,7 +7,8 @@ const folder = new URL('../../web/words/', import.meta.url);
 // Every catalog, by its code.
 export const kCatalogs = Object.fromEntries(readdirSync(folder)
     .filter((file) => file.endsWith('.json'))
-    .map((file) => [file.slice(0, -'.json'.length), JSON.parse(readFileSync(new URL(file, folder)))]));
+    .map((file) => [file.slice(0, -'.json'.length),
+        JSON.parse(readFileSync(new URL(file, folder)))]));
 
 export const kWords = Object.fromEntries(Object.entries(kCatalogs)
     .map(([code, catalog]) => [code, createWords(catalog)]));

@@ -6,6 +6,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { chooseLanguage } from '../../web/app/language.js';
 import { decisionOf, ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
+import { kRequests } from '../../web/program/requests.js';
 import { kCatalogs, kWords } from './words.mjs';
 
 const kWeb = new URL('../../web/', import.meta.url);
@@ -61,6 +62,36 @@ test('every message the document and the modules name is in the catalogs', () =>
     }
 });
 
+// The codes the program's sources send the page, read from them: a missing word would stop the
+// page drawing, and a word no code names is dead.
+test('every code the program tells the page has its words, and every word a code', () => {
+    const source = (path) => readFileSync(new URL(`../../${path}`, import.meta.url), 'utf8');
+    const web = source('src/web/WebMain.cpp');
+    const table = (name) => [...web.match(new RegExp(`${name}\\[\\] = \\{([^}]*)\\}`))[1]
+        .matchAll(/"(\w+)"/g)].map((m) => m[1]);
+    // The reader's and the demo's refusals, but for the values that are no refusal.
+    const refusals = [...table('kBmpRefusalCodes'), ...table('kPictureRefusalCodes'),
+        ...[...web.matchAll(/"(decoder\w+)"/g)].map((m) => m[1])]
+        .filter((code) => !['read', 'shown', 'bmp'].includes(code));
+    const kindCode = source('src/convert/Prepare.cpp').match(/KindCode\(Kind k\) \{([^]*?)\n\}/)[1];
+    const kinds = [...kindCode.matchAll(/return "(\w+)";/g)].map((m) => m[1]);
+    const rules = [...web.matchAll(/set\("code", std::string\("(\w+)"\)\)/g)].map((m) => m[1]);
+    assert.ok(refusals.length > 20 && kinds.length > 4 && rules.length === 3,
+        `${refusals.length} refusals, ${kinds.length} kinds, ${rules.length} rule refusals`);
+    const { words } = kCatalogs.en;
+    for (const code of refusals) assert.ok(`open.${code}` in words, `open.${code}`);
+    for (const kind of kinds) assert.ok(`kind.${kind}` in words, `kind.${kind}`);
+    for (const code of rules) assert.ok(kWords.en.say(ruleRefusalOf({ code, parameter: 'share' })));
+    for (const request of [...Object.keys(kRequests), 'message']) {
+        assert.ok(`doing.${request}` in words, `doing.${request}`);
+    }
+    // The page names two reasons of its own: a file it cannot read, or read again.
+    const named = new Set([...refusals, 'notRead', 'gone']);
+    for (const name of Object.keys(words).filter((n) => n.startsWith('open.'))) {
+        assert.ok(named.has(name.slice('open.'.length)), `${name} is named by a code`);
+    }
+});
+
 // The rule's decisions, from the numbers the program gives, in both languages: the rule's share,
 // the divisor as a part of the picture (in words up to a tenth), plurals, and numbers as each
 // language writes them.
@@ -91,13 +122,13 @@ test('the program\'s decisions in words', () => {
         [region('some', { made: 2 }), { share: 95, divisor: 3 },
             'no class reaches 95%: split into four, of which 2 are not made, being narrower ' +
             'than a third of the picture',
-            'nenhuma classe chega a 95%: dividida em quatro, das quais 2 não são criadas, por ' +
-            'serem mais estreitas que um terço da imagem'],
+            'nenhuma classe chega a 95%: dividida em quatro quadrantes, dos quais 2 não são ' +
+            'criados, por serem mais estreitos que um terço da imagem'],
         [region('some', { made: 3 }), { share: 95, divisor: 8 },
             'no class reaches 95%: split into four, of which 1 is not made, being narrower ' +
             'than an eighth of the picture',
-            'nenhuma classe chega a 95%: dividida em quatro, das quais 1 não é criada, por ser ' +
-            'mais estreita que um oitavo da imagem'],
+            'nenhuma classe chega a 95%: dividida em quatro quadrantes, dos quais 1 não é ' +
+            'criado, por ser mais estreito que um oitavo da imagem'],
         [region('small'), { share: 60, divisor: 64 },
             'no class reaches 60%; not split further: it is under two pixels wide',
             'nenhuma classe chega a 60%; não é mais dividida: tem menos de dois pixels de ' +
@@ -113,8 +144,8 @@ test('the program\'s decisions in words', () => {
 test('a rule the lab refuses, in words', () => {
     const cases = [
         [{ share: 49, divisor: 8 }, { code: 'range', parameter: 'share', least: 50, most: 100 },
-            '49% and 1/8: the share is a whole number from 50 to 100.',
-            '49% e 1/8: o valor de proporção é um número inteiro de 50 a 100.'],
+            '49% and 1/8: the share is a whole number from 50% to 100%.',
+            '49% e 1/8: a proporção é um número inteiro de 50% a 100%.'],
         [{ share: 95, divisor: 64 }, { code: 'tooFine', width: 1, divisor: 64 },
             '95% and 1/64: a picture 1 pixel wide cannot be split into regions of 1/64 of its ' +
             'width: that needs a picture at least 128 pixels wide.',

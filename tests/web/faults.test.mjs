@@ -201,7 +201,7 @@ test('a program that cannot start says so: no script, or a module that cannot be
         for (const [what, changed] of cases) {
             const variant = await serve(servedVariant(changed));
             const page = await openPage(s.browser, variant.address);
-            await expectAlert(page, /^The program could not start in this browser \(.+\)\.$/, what);
+            await expectAlert(page, 'The program could not start in this browser.', what);
             assert.equal(await page.isHidden('#quadtree'), true, `${what}: no window`);
             page.errors.length = 0; // the module's own report of its failure, where one is made
             await page.close();
@@ -243,7 +243,7 @@ test('files and addresses that cannot be read, or name nothing, or are too large
         Blob.prototype.arrayBuffer = () => Promise.reject(new DOMException('gone', 'NotReadableError'));
     });
     await choose(shown, 'gone.bmp', readFileSync(blocks));
-    await expectAlert(shown, 'gone.bmp: it cannot be read (gone)', 'a file that cannot be read');
+    await expectAlert(shown, 'gone.bmp: it cannot be read', 'a file that cannot be read');
     await expectWindow(shown, opened, 'blocks.bmp, still shown');
     if (engine === 'chromium') {
         // A file chosen from disk is read only when opened: its size is checked first.

@@ -62,7 +62,8 @@ async function expectIn(page, code, what) {
             .match(/\p{L}+/gu) ?? [];
         const foreign = words.filter((w) => kOnly[other].has(w));
         assert.deepEqual(foreign, [], `${what}: ${where} says "${text}"`);
-        assert.doesNotMatch(text, /undefined|NaN|\[object|[{}]/, `${what}: ${where} says "${text}"`);
+        assert.doesNotMatch(text, /undefined|NaN|\[object|[{}]/,
+            `${what}: ${where} says "${text}"`);
     }
 }
 
@@ -140,7 +141,7 @@ test('every word of the page in the language chosen; the switch keeps everything
     // The switch: the words change at once, nothing else.
     const before = await page.evaluate(kept);
     await switchTo(page, 'en');
-    await expectLanguage(page, 'en', '', 'switched to en');
+    await expectLanguage(page, 'en', 'Click or tap a point', 'switched to en');
     await waitInPage(page, () => document.getElementById('step').textContent.includes('Step 2 '),
         null, () => document.getElementById('step').textContent, 'the step in English');
     assert.deepEqual(await page.evaluate(kept), before, 'what the switch keeps');

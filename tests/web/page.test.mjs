@@ -56,10 +56,10 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     assert.deepEqual(green.rows, [
         [...written(['0', '(0,0)–(64,64)', '64 × 64', '43.7%', '47.9%', '6.2%', '0.0%', '2.0%']),
             split],
-        [...written(['1', '(32,32)–(64,64)', '32 × 32', '75.0%', '0.0%', '25.0%', '0.0%', '0.0%']),
-            split],
-        [...written(['2', '(48,48)–(64,64)', '16 × 16', '0.0%', '0.0%', '100.0%', '0.0%', '0.0%']),
-            inLanguage({ en: 'green 100.0% of 256 pixels: a GREEN region',
+        [...written(['1', '(32,32)–(64,64)', '32 × 32', '75.0%', '0.0%', '25.0%', '0.0%',
+            '0.0%']), split],
+        [...written(['2', '(48,48)–(64,64)', '16 × 16', '0.0%', '0.0%', '100.0%', '0.0%',
+            '0.0%']), inLanguage({ en: 'green 100.0% of 256 pixels: a GREEN region',
                 pt: 'verde: 100,0% de 256 pixels: uma região GREEN' })],
     ]);
     assert.equal(green.leafRow, 'leaf');

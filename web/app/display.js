@@ -25,9 +25,10 @@ export function createDisplay({ store, client, platform }) {
         try {
             await platform.enterFullScreen();
         } catch (error) {
-            // The browser's reason, or the page's own where the browser has no full screen.
-            const why = error.words ? { words: error.words } : error.message;
-            store.say('noFullScreen', { why }, true);
+            // The page's own words where the browser has no full screen at all; the browser's
+            // reason for refusing it to the console.
+            platform.warn(`full screen: ${error.message}`);
+            store.say(error.words ?? 'noFullScreen', {}, true);
         }
     }
 

@@ -30,10 +30,12 @@ export function createPage({ makeWorker, platform, languages }) {
         const patch = { failed: true, opening: 0, ended: { words: 'ended' }, playing: false };
         if (!store.state.picture) patch.frame = null;
         store.change(patch);
+        // The program's and the engine's own words for it go to the console.
         const { request, text, memory } = failure;
-        if (memory) store.say('programNoMemory', { text }, true);
-        else if (request === 'start') store.say('programNotStarted', { text }, true);
-        else store.say('programFailed', { doing: { words: `doing.${request}` }, text }, true);
+        platform.warn(`the program failed (${request}): ${text}`);
+        if (memory) store.say('programNoMemory', {}, true);
+        else if (request === 'start') store.say('programNotStarted', {}, true);
+        else store.say('programFailed', { doing: { words: `doing.${request}` } }, true);
     }
     const client = createClient({ makeWorker, failed, stderr: (line) => platform.warn(line) });
 
@@ -87,7 +89,8 @@ export function createPage({ makeWorker, platform, languages }) {
             await platform.copy(store.state.listing.map((line) => `${line}\n`).join(''));
             store.say('copied');
         } catch (error) {
-            store.say('notCopied', { why: error.message }, true);
+            platform.warn(`copy: ${error.message}`);
+            store.say('notCopied', {}, true);
         }
     }
 

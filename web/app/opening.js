@@ -12,7 +12,8 @@ import { noPicture } from './state.js';
 // The first bytes of a chosen file, read before the program is asked: a BMP's headers and
 // palette lie within, and a file that cannot be read at all is found before the program is.
 const kHeadBytes = 65536;
-// Why a chosen file's pieces stopped coming before its end.
+// Why a chosen file's pieces stopped coming before its end, for the worker: a superseded open's
+// end is never shown.
 const kSuperseded = 'another picture was chosen';
 const kMebibyte = 2 ** 20;
 // The tallest or widest canvas browsers draw.
@@ -26,6 +27,7 @@ class Unreadable extends Error {
     }
 }
 
+// The browser's words for an error: for the console, the page saying what failed in its own.
 const errorText = (error) => error.message || error.name;
 
 // The file name an address ends in, as the reasons quote it (unescaped where it can be); null
@@ -97,6 +99,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
                 }
                 client.send({ type: kEnd, stream });
             } catch (error) {
+                platform.warn(`${file.name}: ${errorText(error)}`);
                 client.send({ type: kEnd, stream, error: errorText(error) });
             } finally {
                 stopReading = null;
@@ -182,8 +185,8 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
             source = await chosen(file);
         } catch (error) {
             // A folder dropped, or a file gone or not readable since it was chosen.
-            return unreadable(ticket, name,
-                { words: 'open.notRead', values: { why: errorText(error) } });
+            platform.warn(`${name}: ${errorText(error)}`);
+            return unreadable(ticket, name, { words: 'open.notRead' });
         }
         if (!current(ticket)) return;
         await open(ticket, name, source, () => chosen(file));
@@ -196,7 +199,8 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
             return await fetchBytes(address);
         } catch (error) {
             if (error instanceof Unreadable) throw error;
-            throw new Unreadable('fetchFailed', { why: error.message });
+            platform.warn(`${address}: ${errorText(error)}`);
+            throw new Unreadable('fetchFailed');
         }
     }
 
@@ -271,8 +275,8 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
         try {
             source = await again();
         } catch (error) {
-            const why = error instanceof Unreadable ? error.why
-                : { words: 'error', values: { text: errorText(error) } };
+            if (!(error instanceof Unreadable)) platform.warn(`${name}: ${errorText(error)}`);
+            const why = error instanceof Unreadable ? error.why : { words: 'open.gone' };
             return unreadable(ticket, name, why, 'cannotAgain');
         }
         if (!current(ticket)) return;

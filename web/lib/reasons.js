@@ -15,11 +15,11 @@ export function decisionOf(region, rule, statuses) {
             share: classTenths / 10, pixels: pixels(area), status: name } };
     }
     const why = { words: area === 0 ? 'noPixels' : 'noClass', values: { share: rule.share } };
-    const part = { words: 'partOfPicture', values: { count: rule.divisor } };
+    const fraction = { words: 'fractionOfPicture', values: { count: rule.divisor } };
     if (decided === 'small') return { words: 'decidedSmall', values: { why } };
-    if (decided === 'narrow') return { words: 'decidedNarrow', values: { why, part } };
+    if (decided === 'narrow') return { words: 'decidedNarrow', values: { why, fraction } };
     if (decided === 'some') {
-        return { words: 'decidedSome', values: { why, part, count: 4 - made } };
+        return { words: 'decidedSome', values: { why, fraction, count: 4 - made } };
     }
     return { words: 'decidedSplit', values: { why } };
 }
@@ -29,17 +29,21 @@ export function sizeOf({ x1, y1, x2, y2 }) {
     return { words: 'size', values: { width: x2 - x1, height: y2 - y1 } };
 }
 
-// Why the lab refuses a rule: {code, ...its numbers}.
-export function ruleRefusalOf({ code, parameter, least, most, width, divisor }) {
-    if (code === 'range') {
-        return { words: 'refusedRange', values: { parameter: { words: `name.${parameter}` },
-            least, most } };
-    }
-    if (code === 'tooFine') {
-        return { words: 'refusedTooFine', values: { pixels: pixels(width), divisor,
-            needs: pixels(2 * divisor) } };
-    }
-    return { words: 'refusedNoPicture' };
+// Why the lab refuses a rule, by its code: {code, ...its numbers}.
+const kRuleRefusals = {
+    range: ({ parameter, least, most }) => ({ words: 'refusedRange', values: {
+        parameter: { words: `subject.${parameter}` },
+        least: { words: `value.${parameter}`, values: { value: least } },
+        most: { words: `value.${parameter}`, values: { value: most } } } }),
+    tooFine: ({ width, divisor }) => ({ words: 'refusedTooFine', values: { pixels: pixels(width),
+        divisor, needs: pixels(2 * divisor) } }),
+    noPicture: () => ({ words: 'refusedNoPicture' }),
+};
+
+export function ruleRefusalOf(refused) {
+    const words = kRuleRefusals[refused.code];
+    if (!words) throw new Error(`no words for the lab's refusal "${refused.code}"`);
+    return words(refused);
 }
 
 // A rule, its parameters said as the rule uses them ("70% and 1/64"), as words to say.

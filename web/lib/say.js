@@ -8,8 +8,8 @@
 // program writes it (a coordinate: "1024"), {name, units} a list as the language lists measures.
 // A message whose wording depends on a number is an object of forms, chosen by its `count`
 // value: "=N" for exactly N, else the language's plural category ("one", "few", "many",
-// "other"...). The only markup a message holds is <kbd>key</kbd>. No DOM here: sayParts gives
-// the text in parts that the page makes elements of.
+// "other"...). The only markup a message holds is <kbd>key</kbd>. No DOM here: sayPieces gives
+// the text in pieces that the page makes elements of.
 
 const kPlaceholder = /\{(\w+)(?:,\s*(\w+))?\}/g;
 const kKey = /<kbd>(.*?)<\/kbd>/g;
@@ -24,9 +24,13 @@ export function createWords(catalog) {
             maximumFractionDigits: 1 }),
     };
     const plural = new Intl.PluralRules(tag);
+    // Intl.ListFormat came to Safari in 14.1, which still runs the page's build without SIMD:
+    // before it, a list is joined with commas.
+    const listOf = (options) => (typeof Intl.ListFormat === 'function'
+        ? new Intl.ListFormat(tag, options) : { format: (items) => items.join(', ') });
     const lists = {
-        and: new Intl.ListFormat(tag, { type: 'conjunction' }),
-        units: new Intl.ListFormat(tag, { type: 'unit', style: 'short' }),
+        and: listOf({ type: 'conjunction' }),
+        units: listOf({ type: 'unit', style: 'short' }),
     };
 
     function message(name, values) {
@@ -54,19 +58,19 @@ export function createWords(catalog) {
             value(values[name], format));
     }
 
-    // The text of {words, values} in parts: [{text}, {key}...], a key for each <kbd>.
-    function sayParts(said) {
+    // The text of {words, values} in pieces: [{text}, {key}...], a key for each <kbd>.
+    function sayPieces(said) {
         const text = say(said);
-        const parts = [];
+        const pieces = [];
         let at = 0;
         for (const match of text.matchAll(kKey)) {
-            if (match.index > at) parts.push({ text: text.slice(at, match.index) });
-            parts.push({ key: match[1] });
+            if (match.index > at) pieces.push({ text: text.slice(at, match.index) });
+            pieces.push({ key: match[1] });
             at = match.index + match[0].length;
         }
-        if (at < text.length) parts.push({ text: text.slice(at) });
-        return parts;
+        if (at < text.length) pieces.push({ text: text.slice(at) });
+        return pieces;
     }
 
-    return { tag, language: catalog.language, say, sayParts, number: (n) => number.format(n) };
+    return { tag, language: catalog.language, say, sayPieces, number: (n) => number.format(n) };
 }

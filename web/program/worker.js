@@ -106,7 +106,7 @@ async function openChosen(m, path, stream, head, size) {
         if (piece.type === kEnd) {
             if (piece.error === undefined) break;
             if (streamed) m.streamDrop();
-            return { ok: false, refused: { code: 'notRead', why: piece.error }, layout: null };
+            return { ok: false, refused: { code: 'notRead' }, layout: null };
         }
         if (!streamed) {
             whole.push(piece.bytes);

@@ -68,7 +68,8 @@ export function labView({ store, page, words }) {
     function showControls(rule) {
         for (const [name, { input, output }] of inputs) {
             if (input.valueAsNumber !== rule[name]) input.value = String(rule[name]);
-            output.textContent = words.say({ words: `value.${name}`, values: { value: rule[name] } });
+            output.textContent = words.say({ words: `value.${name}`,
+                values: { value: rule[name] } });
         }
     }
 
@@ -82,8 +83,8 @@ export function labView({ store, page, words }) {
             row.appendChild(th);
             for (const tree of [labTree, programNumbers]) {
                 const td = document.createElement('td');
-                td.textContent = tree ? words.number(key === 'regions' ? tree.regions : tree.leaves[key])
-                    : '—';
+                const n = tree && (key === 'regions' ? tree.regions : tree.leaves[key]);
+                td.textContent = tree ? words.number(n) : '—';
                 row.appendChild(td);
             }
             numbers.appendChild(row);
@@ -298,8 +299,8 @@ export function labView({ store, page, words }) {
         segments.dataset.count = count;
         const counted = (name, n) => ({ words: name, values: { count: n } });
         segments.textContent = words.say({ words: mixed > 0 ? 'segmentsFromMixed' : 'segmentsFrom',
-            values: { segments: counted('segments', count), uniform: counted('uniformLeaves', uniform),
-                mixed: counted('mixedLeaves', mixed) } });
+            values: { segments: counted('segments', count),
+                uniform: counted('uniformLeaves', uniform), mixed: counted('mixedLeaves', mixed) } });
     }
 
     // The engine runs a function first as it reads it and optimises it once it has run a while.

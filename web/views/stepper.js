@@ -32,7 +32,8 @@ export function stepperView({ store, page, words }) {
         const regions = stepRegions?.index === index ? stepRegions.regions : null;
         const leaf = regions ? regions[regions.length - 1] : null;
         if (!leaf) {
-            return { words: 'step', values: { ...values, status: program.statuses[region.status] } };
+            return { words: 'step',
+                values: { ...values, status: program.statuses[region.status] } };
         }
         const { rule } = tree;
         const pixels = (count) => ({ words: 'pixels', values: { count } });

@@ -5,12 +5,12 @@
 // program's (its down arrow's window, its rule) and the lab's rule; the rule's lines are said
 // again whenever the lab's tree changes.
 
-// Sets `element`'s content to words in parts ({text} or {key}).
-export function setParts(element, parts) {
-    element.replaceChildren(...parts.map((part) => {
-        if (part.text !== undefined) return part.text;
+// Sets `element`'s content to words in pieces ({text} or {key}).
+export function setPieces(element, pieces) {
+    element.replaceChildren(...pieces.map((piece) => {
+        if (piece.text !== undefined) return piece.text;
         const key = document.createElement('kbd');
-        key.textContent = part.key;
+        key.textContent = piece.key;
         return key;
     }));
 }
@@ -36,7 +36,7 @@ export function textView({ store, page, words }) {
 
     function say(within, values) {
         for (const element of within.querySelectorAll('[data-words]')) {
-            setParts(element, words.parts({ words: element.dataset.words, values }));
+            setPieces(element, words.pieces({ words: element.dataset.words, values }));
         }
         for (const element of within.querySelectorAll('[data-words-label]')) {
             element.setAttribute('aria-label',
