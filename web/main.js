@@ -14,6 +14,7 @@ import { filesView } from './views/files.js';
 import { keysView } from './views/keys.js';
 import { labView } from './views/lab.js';
 import { listingView } from './views/listing.js';
+import { predictView } from './views/predict.js';
 import { statusView } from './views/status.js';
 import { stepperView } from './views/stepper.js';
 import { textView } from './views/text.js';
@@ -102,7 +103,7 @@ const words = {
     catalogs: spoken,
 };
 for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
-    labView, stepperView, filesView]) {
+    labView, stepperView, predictView, filesView]) {
     view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.

@@ -3,8 +3,9 @@
 // the steps through the lab's tree; on a program of the tests' own (program.mjs).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { scoreOf, verdictOf } from '../../web/lib/predict.js';
 import { ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
-import { fileOf, pageOn, settle, slowFileOf } from './program.mjs';
+import { fileOf, kDescription, pageOn, settle, slowFileOf } from './program.mjs';
 import { kWords, said } from './words.mjs';
 
 const kPictures = {
@@ -244,6 +245,47 @@ test('steps: back and forth, play to the end, and each step\'s explanation', asy
     stepping.command('next');
     await settle();
     assert.equal(s.markedRegion?.line, 0);
+});
+
+// odd.bmp's lab tree: the root split, then a red, a white, a red and a white leaf.
+test('predict: a step asks before its decision shows; verdicts, the score; play pauses at each ' +
+    'question, back shows the answer given, Start clears them', async () => {
+    const { page, program, timers } = await opened('odd.bmp');
+    const s = page.store.state;
+    const { stepping } = page;
+    const verdict = (k) => verdictOf(s.labTree, k, s.answers, kDescription.statuses);
+    stepping.predict(true);
+    assert.deepEqual([s.stepping, s.stepIndex, s.answers], [true, 0, {}]);
+    stepping.command('next');
+    await settle();
+    assert.equal(program.requests('explainLine').length, 0, 'nothing of the decision asked yet');
+    stepping.answer('RED');
+    stepping.answer('split'); // the first answer stands
+    await settle();
+    assert.deepEqual([s.answers, verdict(1), s.stepRegions?.index], [{ 1: 'RED' }, 'wrong', 1]);
+    stepping.command('next');
+    stepping.answer('RED');
+    // Play stops at the next question, and goes on once it is answered.
+    stepping.command('play');
+    timers.run();
+    assert.deepEqual([s.stepIndex, s.playing], [3, false]);
+    stepping.answer('WHITE');
+    stepping.command('play');
+    timers.run();
+    assert.deepEqual([s.stepIndex, s.playing], [4, false]);
+    assert.deepEqual([verdict(2), verdict(3), verdict(4)], ['right', 'right', '']);
+    assert.deepEqual(scoreOf(s.labTree, s.answers, kDescription.statuses), { right: 2, asked: 3 });
+    // Back to an answered step: its answer, and its decision at once.
+    stepping.command('back');
+    await settle();
+    assert.deepEqual([s.stepIndex, s.answers[3], s.stepRegions?.index], [3, 'WHITE', 3]);
+    stepping.command('first');
+    assert.deepEqual(s.answers, {});
+    // Predict off: the step shown is explained, no question asked.
+    stepping.command('next');
+    stepping.predict(false);
+    await settle();
+    assert.equal(s.stepRegions?.index, 1);
 });
 
 test('a program that fails ends, says why, and a new one opens the next picture', async () => {

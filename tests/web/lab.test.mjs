@@ -11,8 +11,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import {
     blocksPage, bmp24, choose, closePage, download, expectListing, expectStatus, expectWindow,
-    inLanguage, labModel, modelIn, press, randomPictures, samples, scratch, session, shownStatus,
-    waitInPage,
+    inLanguage, labModel, modelIn, press, randomPictures, samples, scratch, session, setRule,
+    shownStatus, waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -21,17 +21,6 @@ const model = modelIn(folder);
 
 // The share's and the divisor's bounds, the program's rule, and rules between.
 const kRules = [[95, 8], [50, 1], [100, 64], [50, 64], [100, 1], [73, 5], [95, 2], [60, 13]];
-
-// Sets the sliders as a hand moving them does: the value, then the input event.
-async function setRule(page, [share, divisor]) {
-    await page.evaluate(([sh, d]) => {
-        for (const [id, value] of [['share', sh], ['divisor', d]]) {
-            const input = document.getElementById(id);
-            input.value = String(value);
-            input.dispatchEvent(new Event('input', { bubbles: true }));
-        }
-    }, [share, divisor]);
-}
 
 // What the lab shows: the rule of its tree, its listing, its numbers and its note.
 function labShown() {

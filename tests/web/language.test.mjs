@@ -137,6 +137,16 @@ test('every word of the page in the language chosen; the switch keeps everything
         !document.getElementById('lab-chain').hidden, null,
     () => document.getElementById('step').textContent, 'step 2 explained');
     await expectIn(page, 'pt', 'after every control');
+    // Predict: a question, then its verdict and the score.
+    await page.click('#predict');
+    await page.click('#stepper [data-step="next"]');
+    await page.focus('#lab-canvas');
+    await page.press('r');
+    await waitInPage(page, () => document.getElementById('step').dataset.verdict !== '', null,
+        () => 'no verdict', 'an answer judged');
+    await expectIn(page, 'pt', 'predict');
+    await page.click('#predict');
+    await page.click('#stepper [data-step="next"]');
 
     // The switch: the words change at once, nothing else.
     const before = await page.evaluate(kept);

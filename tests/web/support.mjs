@@ -311,6 +311,17 @@ export async function expectStatus(page, text, error, what) {
     }, `${what}: the status (expected "${text}")`);
 }
 
+// Sets the lab's sliders as a hand moving them does: the value, then the input event.
+export async function setRule(page, [share, divisor]) {
+    await page.evaluate(([sh, d]) => {
+        for (const [id, value] of [['share', sh], ['divisor', d]]) {
+            const input = document.getElementById(id);
+            input.value = String(value);
+            input.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+    }, [share, divisor]);
+}
+
 // A page of session `s` with blocks.bmp, the first picture, shown.
 export async function blocksPage(s, url = s.server.address) {
     const page = await openPage(s.browser, url);

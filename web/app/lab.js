@@ -40,8 +40,12 @@ export function createLab({ store, client }) {
                 if (!labTree && !sameRule(rule, labRule)) wanted = { ...labRule };
                 continue;
             }
+            // Answers are of the tree they were given on; a new tree's questions start from the
+            // start.
+            const steps = store.state.predict ? { stepping: true, stepIndex: 0, stepRegions: null,
+                playing: false } : wholeTree(reply.tree);
             store.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
-                labExplained: null, ...wholeTree(reply.tree) });
+                labExplained: null, answers: {}, ...steps });
         }
         busy = false;
     }

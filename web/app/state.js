@@ -35,6 +35,8 @@ function initialState() {
         merge: false,       // the lab shows its tree's segments
         classMarks: false,  // the lab marks its leaves' classes
 
+        predict: false,     // each step asks what the rule will make of its region first
+        answers: {},        // the answers given on the lab's tree shown, by step
         stepping: false,    // a step of the lab's tree is shown, rather than all of it
         stepIndex: 0,       // how many of its regions are made at the step shown
         stepRegions: null,  // {index, regions}: the step's region explained, from the root
@@ -51,7 +53,7 @@ export function noPicture({ window = false } = {}) {
         picture: null, programTree: null, explained: null, markedRegion: null, labPicture: null,
         labTree: null,
         programNumbers: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
-        stepRegions: null, playing: false,
+        stepRegions: null, playing: false, answers: {},
     };
     if (!window) patch.frame = null;
     return patch;

@@ -2,6 +2,10 @@
 // program's order, and the program's explanation of the k-th (its counts, and the rule's line
 // that decided). What a step shows is a function of k alone, so that any way to it shows the
 // same. Play steps on at a speed until the last region, and any other step command stops it.
+// With predict on, a step asks first: its region's decision shows only once the student has
+// answered what the rule will make of it, and play pauses at each question. Start clears the
+// answers; stepping back shows the answer given.
+import { asking } from '../lib/predict.js';
 import { regionsOf } from '../lib/regions.js';
 import { sameTree } from './state.js';
 
@@ -38,7 +42,7 @@ export function createStepping({ store, client, platform }) {
         if (!labTree) return;
         const index = Math.max(0, Math.min(regionsOf(labTree), k));
         store.change({ stepping: true, stepIndex: index, stepRegions: null, labExplained: null });
-        if (index > 0) explainStep(index);
+        if (index > 0 && !asking(store.state)) explainStep(index);
     }
 
     // The next step, a step's time from now at the speed set.
@@ -52,6 +56,7 @@ export function createStepping({ store, client, platform }) {
         if (!playing || !labTree) return;
         if (stepIndex >= regionsOf(labTree)) return store.change({ playing: false });
         goTo(stepIndex + 1);
+        if (asking(store.state)) return store.change({ playing: false });
         schedule();
         return undefined;
     }
@@ -72,10 +77,27 @@ export function createStepping({ store, client, platform }) {
             const { labTree, stepping, stepIndex } = store.state;
             if (!labTree) return;
             if (name === 'play') return play();
-            store.change({ playing: false });
+            store.change(name === 'first' ? { playing: false, answers: {} } : { playing: false });
             const count = regionsOf(labTree);
             const k = stepping ? stepIndex : count;
             goTo({ first: 0, back: k - 1, next: k + 1, last: count }[name]);
+        },
+
+        // Predict on: from the start, no answer given; off: the step shown is explained.
+        predict(on) {
+            store.change({ predict: on, playing: false, answers: {} });
+            const { stepping, stepIndex } = store.state;
+            if (on) goTo(0);
+            else if (stepping && stepIndex > 0) explainStep(stepIndex);
+        },
+
+        // The student's answer on the step shown (a status's name, or 'split'): kept, and the
+        // step's decision shown.
+        answer(choice) {
+            if (!asking(store.state)) return;
+            const { stepIndex: k, answers } = store.state;
+            store.change({ answers: { ...answers, [k]: choice } });
+            explainStep(k);
         },
 
         speed(stepsASecond) {

@@ -2,6 +2,7 @@
 // with its rectangle, size, shares of each class and the decision in words; the program's in the
 // panel beside its window, the lab's (or the step's) in the lab's own table, below its buttons,
 // which so stay where they are.
+import { asking } from '../lib/predict.js';
 import { decisionOf, sizeOf } from '../lib/reasons.js';
 
 function cell(row, text) {
@@ -45,7 +46,8 @@ export function explanationView({ store, words }) {
         if ('labExplained' in patch || 'stepRegions' in patch || 'labTree' in patch || spoken) {
             const regions = state.labExplained ?? state.stepRegions?.regions ?? null;
             if (regions) fill(labChain, regions, state.labTree.rule, said);
-            else if ('labTree' in patch) labChain.hidden = true;
+            // A step that asks shows nothing of the last step's regions either.
+            else if ('labTree' in patch || asking(state)) labChain.hidden = true;
         }
     });
 }

@@ -5,6 +5,7 @@
 import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
 import { boxAt, boxOf, leavesMade, regionAt, regionsOf, scaleOf } from '../lib/regions.js';
 import { kRegionFields } from '../program/requests.js';
+import { asking } from '../lib/predict.js';
 import { ruleOf, ruleRefusalOf } from '../lib/reasons.js';
 import { reveal } from './listing.js';
 
@@ -246,6 +247,8 @@ export function labView({ store, page, words }) {
             : stepping && stepIndex > 0 ? stepIndex - 1 : null;
         drawTree(canvas.getContext('2d'), copy, lab, tree.nodes, stepIndex, {
             marks: state.classMarks ? state.program.statuses : null,
+            // A step that asks marks nothing of its region's class: the regions before it only.
+            marked: asking(state) ? stepIndex - 1 : stepIndex,
             segments: state.merge && stepIndex === regionsOf(tree) ? tree.segments.of : null,
             outlined,
         });
@@ -265,7 +268,7 @@ export function labView({ store, page, words }) {
             g.rect(left + inset, top + inset, Math.max(0, right - left - 2 * inset),
                 Math.max(0, bottom - top - 2 * inset));
         };
-        if (show.marks) markClasses(g, nodes, count, scale, show.marks);
+        if (show.marks) markClasses(g, nodes, show.marked ?? count, scale, show.marks);
         g.strokeStyle = kFrameGrey;
         g.lineWidth = 1;
         g.beginPath();
@@ -367,9 +370,12 @@ export function labView({ store, page, words }) {
         if (drawn || 'programNumbers' in patch || spoken) showNumbers(state);
         if (drawn || 'merge' in patch || spoken) showSegments(state);
         if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
-            'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch) {
+            'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch ||
+            'answers' in patch || 'predict' in patch) {
             drawCanvas(state);
         }
+        // The tree's listing would give every answer away while the steps ask.
+        if ('predict' in patch) listing.hidden = state.predict;
         if (drawn || 'stepping' in patch || 'stepIndex' in patch || 'labExplained' in patch) {
             showListing(state.labTree);
             markLine(state);

@@ -3,6 +3,7 @@
 // a live region) and as data (#step's data-index, data-region, data-status); and the rule's line
 // that decided the step's region marked in its pseudo-code.
 import { decisionOf, sizeOf } from '../lib/reasons.js';
+import { asking } from '../lib/predict.js';
 import { regionAt, regionsOf } from '../lib/regions.js';
 
 const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
@@ -29,6 +30,7 @@ export function stepperView({ store, page, words }) {
         const region = regionAt(tree.nodes, index - 1);
         const values = { index, count, rectangle: { words: 'rectangle', values: region },
             size: sizeOf(region), depth: region.depth };
+        if (asking(state)) return { words: 'stepAsk', values };
         const regions = stepRegions?.index === index ? stepRegions.regions : null;
         const leaf = regions ? regions[regions.length - 1] : null;
         if (!leaf) {
@@ -70,12 +72,13 @@ export function stepperView({ store, page, words }) {
         }
         if (!state.labTree) return;
         if (!('labTree' in patch || 'stepping' in patch || 'stepIndex' in patch ||
-            'stepRegions' in patch || spoken)) return;
+            'stepRegions' in patch || 'answers' in patch || 'predict' in patch || spoken)) return;
         const k = state.stepIndex;
         const region = k > 0 ? regionAt(state.labTree.nodes, k - 1) : null;
         text.dataset.index = k;
         text.dataset.region = region ? [region.x1, region.y1, region.x2, region.y2].join(' ') : '';
-        text.dataset.status = region ? state.program.statuses[region.status] : '';
+        // A question shows nothing of its answer.
+        text.dataset.status = region && !asking(state) ? state.program.statuses[region.status] : '';
         text.textContent = words.say(stepWords(state));
         markRule(state);
     });

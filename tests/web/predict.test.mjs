@@ -1,0 +1,104 @@
+// Predict, then see: with predict on, each step of the lab's tree asks what the rule will make
+// of its region before anything of its decision shows; every answer, given by its button or its
+// key, is judged against the model's tree on random pictures and rules; the score follows the
+// answers through back, next, play (which pauses at each question) and Start (which clears it).
+// In the engine QUADTREE_BROWSER names.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import {
+    blocksPage, choose, closePage, labModel, randomPictures, scratch, session, setRule, waitInPage,
+} from './support.mjs';
+
+const folder = scratch();
+const s = session();
+
+const kAnswers = ['WHITE', 'RED', 'GREEN', 'BLUE', 'GRAY', 'split'];
+const kKeys = { WHITE: 'w', RED: 'r', GREEN: 'g', BLUE: 'b', GRAY: 'm', split: 's' };
+
+// The rule's answer on a region of the model's tree: [x1, y1, x2, y2, status, depth, made].
+const truthOf = (node) => (node[6] > 0 ? 'split' : node[4]);
+
+// What the page shows of the step and the score.
+function asked() {
+    const step = document.getElementById('step');
+    const score = document.getElementById('score');
+    return { index: Number(step.dataset.index), region: step.dataset.region,
+        status: step.dataset.status, answer: step.dataset.answer, verdict: step.dataset.verdict,
+        right: Number(score.dataset.right), asked: Number(score.dataset.asked),
+        enabled: [...document.querySelectorAll('#answers button')].filter((b) => !b.disabled)
+            .length,
+        chain: !document.getElementById('lab-chain').hidden,
+        playing: document.querySelector('[data-step="play"]').getAttribute('aria-pressed') };
+}
+
+async function expectAsked(page, expected, what) {
+    await page.evaluate(`window.asked = ${asked}`);
+    await waitInPage(page, (e) => {
+        const now = window.asked();
+        return Object.entries(e).every(([key, value]) => now[key] === value);
+    }, expected, () => JSON.stringify(window.asked()), what);
+}
+
+test('predict: every answer judged as the model\'s tree decides; the score through back, ' +
+    'next, play and Start', async () => {
+    const page = await blocksPage(s);
+    const rules = [[95, 8], [60, 4]];
+    // Two random pictures wide enough for 1/8 whose trees ask a dozen questions or more.
+    const pictures = randomPictures(folder, 29).filter((name) => /-(1[6-9]|[2-9]\d|\d{3,})x/
+        .test(name) && labModel(join(folder, name), rules).every((tree) => tree.regions >= 12))
+        .slice(0, 2);
+    assert.equal(pictures.length, 2, 'pictures to ask on');
+    for (const [i, name] of pictures.entries()) {
+        const path = join(folder, name);
+        await choose(page, name, readFileSync(path));
+        const rule = rules[i];
+        const [tree] = labModel(path, [rule]);
+        await setRule(page, rule);
+        await waitInPage(page, ([sh, d, n]) => {
+            const lab = document.getElementById('lab');
+            return lab.dataset.share === String(sh) && lab.dataset.divisor === String(d) &&
+                document.getElementById('lab-listing').textContent.split('\n').length - 1 === n;
+        }, [...rule, tree.regions], () => JSON.stringify(document.getElementById('lab').dataset),
+        `${name}: the lab's tree at ${rule}`);
+        if (!(await page.evaluate(() => document.getElementById('predict').checked))) {
+            await page.click('#predict');
+        }
+        await expectAsked(page, { index: 0, right: 0, asked: 0 }, `${name}: predict on`);
+
+        // Each step asks, hiding its decision; every answer in turn, by button and by key.
+        const steps = Math.min(tree.nodes.length, 14);
+        let right = 0;
+        for (let k = 1; k <= steps; k++) {
+            const node = tree.nodes[k - 1];
+            await page.click('#stepper [data-step="next"]');
+            await expectAsked(page, { index: k, region: node.slice(0, 4).join(' '), status: '',
+                answer: '', verdict: '', enabled: 6, chain: false }, `${name}: step ${k} asks`);
+            const answer = kAnswers[(k + i) % kAnswers.length];
+            if (k % 2 === 0) {
+                await page.click(`#answers [data-predict="${answer}"]`);
+            } else {
+                await page.focus('#lab-canvas');
+                await page.press(kKeys[answer]);
+            }
+            const verdict = answer === truthOf(node) ? 'right' : 'wrong';
+            right += verdict === 'right';
+            await expectAsked(page, { index: k, answer, verdict, status: node[4], right, asked: k,
+                enabled: 0, chain: true }, `${name}: step ${k} answered ${answer}`);
+        }
+        // Back shows the answer given; play pauses at the next question.
+        await page.click('#stepper [data-step="back"]');
+        await expectAsked(page, { index: steps - 1, answer: kAnswers[(steps - 1 + i) % 6],
+            right, asked: steps }, `${name}: back`);
+        if (steps < tree.nodes.length) {
+            await page.click('#stepper [data-step="next"]');
+            await page.click('#stepper [data-step="play"]');
+            await expectAsked(page, { index: steps + 1, answer: '', playing: 'false', enabled: 6 },
+                `${name}: play stops at the question`);
+        }
+        await page.click('#stepper [data-step="first"]');
+        await expectAsked(page, { index: 0, right: 0, asked: 0 }, `${name}: Start`);
+    }
+    await closePage(page);
+});

@@ -1,0 +1,33 @@
+// Predict, then see: the answer the rule itself gives on a region of the lab's tree, read from
+// the tree's numbers, and how a student's answers score against it. An answer is a status's name
+// (a leaf of that class, GRAY a mixed leaf, as the listing prints them) or "split". No DOM.
+import { regionAt } from './regions.js';
+
+export const kSplit = 'split';
+
+// Whether the step shown in `state` waits for the student's answer, with predict on.
+export function asking({ predict, stepping, stepIndex, answers }) {
+    return predict && stepping && stepIndex > 0 && answers[stepIndex] === undefined;
+}
+
+// The rule's answer on region k of `tree` (the k-th made, from 0): split where any quadrant of
+// it is made, else a leaf of its status.
+export function truthOf(tree, k, statuses) {
+    const region = regionAt(tree.nodes, k);
+    return region.made > 0 ? kSplit : statuses[region.status];
+}
+
+// The verdict on step `step`'s answer (its region is the step-th made): 'right', 'wrong', or ''
+// while unanswered.
+export function verdictOf(tree, step, answers, statuses) {
+    const answer = answers[step];
+    if (answer === undefined) return '';
+    return answer === truthOf(tree, step - 1, statuses) ? 'right' : 'wrong';
+}
+
+// The answers given so far: how many, and how many right.
+export function scoreOf(tree, answers, statuses) {
+    const steps = Object.keys(answers).map(Number);
+    return { asked: steps.length,
+        right: steps.filter((step) => verdictOf(tree, step, answers, statuses) === 'right').length };
+}
