@@ -9,6 +9,7 @@
 import catalogs from 'quadtree-words'; // every words/*.json, by its name (scripts/build-web)
 import { createWords } from './lib/say.js';
 import { createPage } from './app/index.js';
+import { drawView } from './views/draw.js';
 import { explanationView } from './views/explanation.js';
 import { filesView } from './views/files.js';
 import { keysView } from './views/keys.js';
@@ -103,17 +104,20 @@ const words = {
     catalogs: spoken,
 };
 for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
-    labView, stepperView, predictView, filesView]) {
+    labView, stepperView, predictView, drawView, filesView]) {
     view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.
 store.change({ ...store.state });
 
-// The first picture: ?picture=ADDRESS, or the sample (carried inside quadtree.html).
+// The first picture: ?grid=WxH:…, ?picture=ADDRESS, or the sample (inside quadtree.html).
+const asked = new URLSearchParams(location.search);
 if (typeof WebAssembly !== 'object') {
     store.say('noWebAssembly', {}, true);
+} else if (asked.has('grid')) {
+    page.drawing.openAddress(asked.get('grid'));
 } else {
-    const address = new URLSearchParams(location.search).get('picture');
+    const address = asked.get('picture');
     if (address !== null) {
         page.opening.openAddress(address);
     } else if (window.QUADTREE_SAMPLE) {

@@ -18,6 +18,7 @@ import { createOpening } from './opening.js';
 import { createStore } from './state.js';
 import { createStepping } from './stepping.js';
 import { createDisplay } from './display.js';
+import { createDrawing } from './drawing.js';
 
 export function createPage({ makeWorker, platform, languages }) {
     const store = createStore();
@@ -61,6 +62,7 @@ export function createPage({ makeWorker, platform, languages }) {
     const commands = createCommands({ store, client, display, lab, platform });
     const explaining = createExplaining({ store, client, lab });
     const stepping = createStepping({ store, client, platform });
+    const drawing = createDrawing({ store, opening });
 
     // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
     // tree and rule.
@@ -94,6 +96,6 @@ export function createPage({ makeWorker, platform, languages }) {
         }
     }
 
-    return { store, client, language, display, lab, opening, commands, explaining, stepping, csv,
-        copyListing };
+    return { store, client, language, display, lab, opening, commands, explaining, stepping,
+        drawing, csv, copyListing };
 }

@@ -1,8 +1,11 @@
 // The page's state, all of it in one object, changed in one place: change(patch) sets the
 // patch's fields and tells every watcher which fields changed. The views draw themselves from it;
-// the page's modules (web/app: opening, commands, explaining, lab, stepping) are the only ones
-// that change it. What is said on the status line is kept as words to say ({words, values}, the
-// catalog's name and its values), not as text, so that it can be said again in other words.
+// the page's modules (web/app: opening, commands, explaining, lab, stepping, drawing) are the
+// only ones that change it. What is said on the status line is kept as words to say ({words,
+// values}, the catalog's name and its values), not as text, so that it can be said again in
+// other words.
+
+import { gridOf } from '../lib/grid.js';
 
 function initialState() {
     return {
@@ -42,6 +45,9 @@ function initialState() {
         stepRegions: null,  // {index, regions}: the step's region explained, from the root
         playing: false,
         speed: 4,           // steps a second, while playing
+
+        grid: gridOf(8, 8), // the picture drawn on the grid: {width, height, pixels}
+        pen: 'K',           // the pen it is drawn with, by its letter
     };
 }
 

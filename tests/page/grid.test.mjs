@@ -1,0 +1,101 @@
+// The drawn grid: its address round-trips exactly, a malformed one is refused with why; its BMP
+// is the 24-bit file of its pixels; a random exercise mixes its quadrants; and the page opens a
+// grid, from the address or the drawing, as that BMP, and opens nothing for a malformed one.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { bmpOf, formatGrid, kPens, parseGrid, randomGrid } from '../../web/lib/grid.js';
+import { pageOn, settle } from './program.mjs';
+import { said } from './words.mjs';
+
+// A random number source of its own, the same on every run.
+function seeded(seed) {
+    let s = seed;
+    return () => {
+        s = (Math.imul(s, 1103515245) + 12345) >>> 0;
+        return s / 2 ** 32;
+    };
+}
+
+test('grids round-trip through their address: random sizes and runs', () => {
+    const random = seeded(29);
+    const pens = Object.keys(kPens);
+    for (let i = 0; i < 200; i++) {
+        const width = 1 + Math.floor(random() * 64);
+        const height = 1 + Math.floor(random() * 64);
+        let pixels = '';
+        // Runs of random lengths, so that counts of one digit and of several occur.
+        while (pixels.length < width * height) {
+            pixels += pens[Math.floor(random() * pens.length)].repeat(1 + Math.floor(random() * 150));
+        }
+        const grid = { width, height, pixels: pixels.slice(0, width * height) };
+        const text = formatGrid(grid);
+        assert.deepEqual(parseGrid(text), { grid }, text);
+    }
+    assert.equal(formatGrid({ width: 4, height: 2, pixels: 'WWWRKKKK' }), '4x2:3WR4K');
+    assert.deepEqual(parseGrid('2x2:W2RK').grid, { width: 2, height: 2, pixels: 'WRRK' });
+});
+
+test('malformed grids are refused, saying why', () => {
+    for (const [text, code] of [
+        ['', 'gridForm'], ['8x8', 'gridForm'], ['8x8:64X', 'gridForm'], ['8*8:64W', 'gridForm'],
+        ['8x8:64w', 'gridForm'], ['-1x8:8W', 'gridForm'], ['8x8:64W ', 'gridForm'],
+        ['0x8:', 'gridSize'], ['65x1:65W', 'gridSize'], ['8x99999999999:W', 'gridSize'],
+        ['8x8:63W', 'gridPixels'], ['8x8:65W', 'gridPixels'], ['2x2:0W4R', 'gridPixels'],
+        ['2x2:99999999999999999999W', 'gridPixels'],
+    ]) {
+        assert.equal(parseGrid(text).refused?.code, code, `"${text}"`);
+    }
+});
+
+test('a grid\'s BMP: its headers, its rows from the bottom padded to four bytes', () => {
+    const bytes = new Uint8Array(bmpOf({ width: 2, height: 2, pixels: 'RGBK' }));
+    const view = new DataView(bytes.buffer);
+    assert.equal(String.fromCharCode(bytes[0], bytes[1]), 'BM');
+    assert.deepEqual([view.getUint32(2, true), view.getUint32(10, true), view.getInt32(18, true),
+        view.getInt32(22, true), view.getUint16(28, true)], [54 + 16, 54, 2, 2, 24]);
+    // The bottom row (B, K) first, blue-green-red a pixel, then two bytes of padding.
+    assert.deepEqual([...bytes.subarray(54)], [255, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 0, 255, 0, 0, 0]);
+});
+
+test('a random exercise: every quadrant mixed or of its own pen, one of them mixed', () => {
+    const random = seeded(7);
+    for (let i = 0; i < 50; i++) {
+        const width = 4 + Math.floor(random() * 61);
+        const height = 4 + Math.floor(random() * 61);
+        const { pixels } = randomGrid(width, height, random);
+        assert.equal(pixels.length, width * height);
+        // No pen holds most of the picture: the rule splits the root.
+        const counts = {};
+        for (const p of pixels) counts[p] = (counts[p] ?? 0) + 1;
+        assert.ok(Math.max(...Object.values(counts)) < 0.5 * pixels.length, `${width}x${height}`);
+        assert.ok(Object.keys(counts).length >= 4, `${width}x${height}: ${Object.keys(counts)}`);
+    }
+});
+
+test('the page opens a grid as its BMP, from the address or the drawing; nothing for a ' +
+    'malformed one', async () => {
+    const made = pageOn({ 'grid.bmp': { width: 3, height: 2 } });
+    const { page } = made;
+    page.drawing.openAddress('3x2:W2R3K');
+    await settle();
+    const s = page.store.state;
+    assert.equal(s.picture?.name, 'grid.bmp');
+    const [opened] = made.program.requests('open');
+    assert.deepEqual(new Uint8Array(opened.bytes), new Uint8Array(bmpOf(s.grid)));
+    assert.equal(s.grid.pixels, 'WRRKKK');
+    // Drawn, resized (what fits stays) and opened again.
+    page.drawing.pen('B');
+    page.drawing.draw(0, 0);
+    page.drawing.draw(3, 0); // outside: nothing
+    page.drawing.resize(2, 3);
+    assert.deepEqual(s.grid, { width: 2, height: 3, pixels: 'BRKKWW' });
+    page.drawing.open();
+    await settle();
+    assert.equal(made.program.requests('open').length, 2);
+    // A malformed address: an alert, and the picture shown stays.
+    page.drawing.openAddress('3x2:W');
+    await settle();
+    assert.equal(said(s), '?grid=: a grid of that size has 6 pixels, no more, no fewer');
+    assert.deepEqual([s.status.error, made.program.requests('open').length], [true, 2]);
+});
