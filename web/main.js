@@ -16,6 +16,7 @@ import { keysView } from './views/keys.js';
 import { labView } from './views/lab.js';
 import { listingView } from './views/listing.js';
 import { predictView } from './views/predict.js';
+import { shareView } from './views/share.js';
 import { statusView } from './views/status.js';
 import { stepperView } from './views/stepper.js';
 import { textView } from './views/text.js';
@@ -62,6 +63,7 @@ const platform = {
     log: (line) => console.log(line),
     warn: (line) => console.warn(line),
     copy: (text) => navigator.clipboard.writeText(text),
+    address: () => location.href,
     askedLanguage: () => new URLSearchParams(location.search).get('lang'),
     browserLanguages: () => navigator.languages ?? [navigator.language],
     // Storage may be refused (a page opened from disk in some browsers, a private window): the
@@ -104,7 +106,7 @@ const words = {
     catalogs: spoken,
 };
 for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
-    labView, stepperView, predictView, drawView, filesView]) {
+    labView, stepperView, predictView, shareView, drawView, filesView]) {
     view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.
@@ -115,14 +117,16 @@ const asked = new URLSearchParams(location.search);
 if (typeof WebAssembly !== 'object') {
     store.say('noWebAssembly', {}, true);
 } else if (asked.has('grid')) {
+    page.sharing.apply(asked);
     page.drawing.openAddress(asked.get('grid'));
 } else {
+    page.sharing.apply(asked);
     const address = asked.get('picture');
     if (address !== null) {
         page.opening.openAddress(address);
     } else if (window.QUADTREE_SAMPLE) {
         page.opening.openBytes('blocks.bmp',
-            () => Uint8Array.from(atob(window.QUADTREE_SAMPLE), (c) => c.charCodeAt(0)).buffer);
+            () => Uint8Array.from(atob(window.QUADTREE_SAMPLE), (c) => c.charCodeAt(0)).buffer, {});
     } else {
         page.opening.openAddress('samples/blocks.bmp');
     }

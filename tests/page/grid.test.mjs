@@ -99,3 +99,42 @@ test('the page opens a grid as its BMP, from the address or the drawing; nothing
     assert.equal(said(s), '?grid=: a grid of that size has 6 pixels, no more, no fewer');
     assert.deepEqual([s.status.error, made.program.requests('open').length], [true, 2]);
 });
+
+// A moment shared: its address carries the picture's grid, the lab's rule, the step, the
+// switches and the language, and reopens all of them; wrong values are said and left unset.
+test('a shared moment\'s address reopens it; its wrong values are said, the rest set', async () => {
+    const grid = '5x4:5W5R5G5B'; // odd: the tests' program's tree of it is mixed
+    const first = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
+    first.page.sharing.apply(new URLSearchParams(`grid=${grid}&share=60&divisor=2&step=3&` +
+        'merge=1&marks=1&lang=en'));
+    first.page.drawing.openAddress(grid);
+    await settle();
+    const s = first.page.store.state;
+    assert.deepEqual([s.labRule, s.merge, s.classMarks, s.stepping, s.stepIndex, s.predict],
+        [{ share: 60, divisor: 2 }, true, true, true, 3, false]);
+    await first.page.sharing.share();
+    const shared = new URL(s.shared);
+    assert.deepEqual(Object.fromEntries(shared.searchParams), { grid, share: '60', divisor: '2',
+        step: '3', merge: '1', marks: '1', lang: 'en' });
+
+    // Reopened from it, with predict on too, the same moment; then wrong values.
+    const again = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
+    shared.searchParams.set('predict', '1');
+    again.page.sharing.apply(shared.searchParams);
+    again.page.drawing.openAddress(grid);
+    await settle();
+    const t = again.page.store.state;
+    assert.deepEqual([t.labRule, t.merge, t.classMarks, t.stepIndex, t.predict],
+        [{ share: 60, divisor: 2 }, true, true, 3, true]);
+    const wrong = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
+    wrong.page.sharing.apply(new URLSearchParams('share=101&divisor=2&step=99&marks=yes&lang=fr'));
+    wrong.page.drawing.openAddress(grid);
+    await settle();
+    const u = wrong.page.store.state;
+    assert.deepEqual([u.labRule, u.classMarks, u.stepping], [{ share: 95, divisor: 2 }, false,
+        false]);
+    assert.equal(said(u), 'Not used, from the address: share=101 (a whole number from 50 to ' +
+        '100), marks=yes (1 or 0), lang=fr (one of en and pt), and step=99 (a whole number from ' +
+        '0 to 5).');
+    assert.equal(u.status.error, true);
+});

@@ -238,6 +238,7 @@ export function pageOn(pictures, { fetch = null, languages = ['en-US'], remember
         warn: (line) => made.warnings.push(line),
         copy: () => Promise.resolve(),
         download: (file) => made.downloads.push(file),
+        address: () => 'http://page.test/index.html',
         askedLanguage: () => null,
         browserLanguages: () => languages,
         rememberedLanguage: () => made.remembered,

@@ -1,13 +1,14 @@
 // A picture drawn on the grid: drawn by clicks and a drag, or given as ?grid=, it opens as a BMP
 // of its pixels does: its window after q, its listing and its lab's tree are the model's of that
-// BMP; a malformed ?grid= is an alert and opens nothing. In the engine QUADTREE_BROWSER names.
+// BMP; a malformed ?grid= is an alert and opens nothing; the moment shared from it (the lab's
+// rule, step and switches) reopens exactly. In the engine QUADTREE_BROWSER names.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
     bmp24, closePage, expectListing, expectStatus, expectWindow, labModel, modelIn, openPage,
-    press, scratch, session, shownStatus, waitInPage,
+    press, scratch, session, setRule, shownStatus, waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -94,4 +95,42 @@ test('a grid drawn by clicks and a drag opens as the BMP of its pixels', async (
     await page.click('#grid-open');
     await expectPicture(page, bmpOfGrid('drawn.bmp', 6, 5, pixels), 6, 5, 'the drawn grid');
     await closePage(page);
+});
+
+// The moment a page shows: the lab's rule and step, its switches, its language.
+function moment() {
+    const lab = document.getElementById('lab');
+    return { rule: [lab.dataset.share, lab.dataset.divisor],
+        step: document.getElementById('step').dataset.index,
+        merge: document.getElementById('merge').checked,
+        marks: document.getElementById('class-marks').checked,
+        predict: document.getElementById('predict').checked,
+        lang: document.documentElement.lang };
+}
+
+test('a shared moment\'s address reopens it exactly', async () => {
+    const page = await openPage(s.browser, `${s.server.address}?grid=8x8:8W8R8G8B8K8W8R8G`);
+    await expectStatus(page, shownStatus('grid.bmp', 1000, 438), false, 'the grid');
+    await setRule(page, [70, 4]);
+    await waitInPage(page, () => document.getElementById('lab').dataset.divisor === '4', null,
+        () => 'another rule', 'the rule set');
+    await page.click('#merge');
+    await page.click('#stepper [data-step="first"]');
+    for (let k = 0; k < 3; k++) await page.click('#stepper [data-step="next"]');
+    await waitInPage(page, () => document.getElementById('step').dataset.index === '3', null,
+        () => 'another step', 'step 3');
+    await page.click('#share-link');
+    await waitInPage(page, () => document.getElementById('share-address').value !== '', null,
+        () => 'no address', 'the address shared');
+    const [address, shared] = await Promise.all([
+        page.evaluate(() => document.getElementById('share-address').value),
+        page.evaluate(moment)]);
+    await closePage(page);
+    assert.deepEqual(shared, { rule: ['70', '4'], step: '3', merge: true, marks: false,
+        predict: false, lang: 'en' });
+    const again = await openPage(s.browser, address);
+    await again.evaluate(`window.moment = ${moment}`);
+    await waitInPage(again, (expected) => JSON.stringify(window.moment()) === expected,
+        JSON.stringify(shared), () => JSON.stringify(window.moment()), 'the moment reopened');
+    await closePage(again);
 });

@@ -1,7 +1,9 @@
 // Drawing a picture on a grid, as the exercises draw them, and opening it in the program as the
 // BMP file of its pixels; a grid given in the address (?grid=) opens at once. The grid and the
 // pen are the state's; the pixels' rules are lib/grid.js's.
-import { bmpOf, drawn, gridOf, kGridLeast, kGridMost, parseGrid, randomGrid } from '../lib/grid.js';
+import {
+    bmpOf, drawn, formatGrid, gridOf, kGridLeast, kGridMost, parseGrid, randomGrid,
+} from '../lib/grid.js';
 
 export const kGridName = 'grid.bmp';
 const kRandomLeast = 4; // a random exercise splits twice on a grid at least this many a side
@@ -14,7 +16,7 @@ export function createDrawing({ store, opening, random = Math.random }) {
     // The grid opened in the program, as a BMP file of its pixels.
     function open(grid = store.state.grid) {
         const bmp = bmpOf(grid);
-        return opening.openBytes(kGridName, () => bmp.slice(0));
+        return opening.openBytes(kGridName, () => bmp.slice(0), { grid: formatGrid(grid) });
     }
 
     return {

@@ -7,7 +7,8 @@
 // fetch(address, signal), isFullScreen(), screenSize(), enterFullScreen(), exitFullScreen(),
 // setTimeout(f, ms), clearTimeout(t), log(line) and warn(line) (the console), download({name,
 // heading, text}) (a CSV file, its first line in words), copy(text), and for the language:
-// askedLanguage(), rememberedLanguage(), browserLanguages() and rememberLanguage(code).
+// askedLanguage(), rememberedLanguage(), browserLanguages() and rememberLanguage(code); and
+// address(), the page's own.
 // `languages` are the codes of the languages the page speaks.
 import { createClient } from '../program/client.js';
 import { createCommands } from './commands.js';
@@ -19,6 +20,7 @@ import { createStore } from './state.js';
 import { createStepping } from './stepping.js';
 import { createDisplay } from './display.js';
 import { createDrawing } from './drawing.js';
+import { createSharing } from './sharing.js';
 
 export function createPage({ makeWorker, platform, languages }) {
     const store = createStore();
@@ -63,6 +65,7 @@ export function createPage({ makeWorker, platform, languages }) {
     const explaining = createExplaining({ store, client, lab });
     const stepping = createStepping({ store, client, platform });
     const drawing = createDrawing({ store, opening });
+    const sharing = createSharing({ store, lab, stepping, platform, languages });
 
     // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
     // tree and rule.
@@ -97,5 +100,5 @@ export function createPage({ makeWorker, platform, languages }) {
     }
 
     return { store, client, language, display, lab, opening, commands, explaining, stepping,
-        drawing, csv, copyListing };
+        drawing, sharing, csv, copyListing };
 }

@@ -110,7 +110,9 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
 
     // Opens `source`, a picture's bytes ({bytes}) or a chosen file with its first bytes read
     // ({file, head}), as `name`; with `fresh`, the listing starts empty, as a new program's.
-    async function open(ticket, name, source, again, fresh = false) {
+    // `from` is the address's value that opens it again ({picture} or {grid}), {} for the page's
+    // first picture, null for a chosen file, which no address opens.
+    async function open(ticket, name, source, again, fresh, from) {
         // From here the program gives up the picture it had; the window shown stays until this
         // one's is drawn, or its reason said.
         const patch = { ...noPicture({ window: true }), ended: null };
@@ -142,7 +144,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
         // A picture opened in full screen is shown at the screen's size, and at its own on
         // leaving it.
         const full = platform.isFullScreen();
-        const picture = { name, again, layout };
+        const picture = { name, again, layout, from };
         store.change({ picture, windowSize: full ? platform.screenSize() : [width, height],
             windowedSize: full ? [width, height] : null });
         // The window; then, asked in the same task, before any key can be, the lab's counts of
@@ -189,7 +191,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
             return unreadable(ticket, name, { words: 'open.notRead' });
         }
         if (!current(ticket)) return;
-        await open(ticket, name, source, () => chosen(file));
+        await open(ticket, name, source, () => chosen(file), false, null);
     }
 
     // The bytes at `address`, read no further than the largest file the program reads; throws
@@ -250,16 +252,16 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
             return unreadable(ticket, name, error.why);
         }
         if (!current(ticket)) return;
-        await open(ticket, name, source, () => fetchPicture(address));
+        await open(ticket, name, source, () => fetchPicture(address), false, { picture: address });
     }
 
     // Bytes the page has already, such as the sample inside the one-file page; `bytes()` gives
     // them anew each time.
-    async function openBytes(name, bytes) {
+    async function openBytes(name, bytes, from) {
         const [ticket, program] = await start();
         if (!program) return;
         const again = async () => ({ bytes: bytes() });
-        await open(ticket, name, await again(), again);
+        await open(ticket, name, await again(), again, false, from);
     }
 
     // Start again: the picture shown read anew and opened in a new program's window, with an
@@ -269,7 +271,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
         if (!picture) return;
         const [ticket, program] = await start();
         if (!program) return;
-        const { name, again } = picture;
+        const { name, again, from } = picture;
         store.say('reading', { name });
         let source;
         try {
@@ -280,7 +282,7 @@ export function createOpening({ store, client, platform, display, lab, ready }) 
             return unreadable(ticket, name, why, 'cannotAgain');
         }
         if (!current(ticket)) return;
-        await open(ticket, name, source, again, true);
+        await open(ticket, name, source, again, true, from);
     }
 
     return { openFile, openAddress, openBytes, openAgain };

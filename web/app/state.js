@@ -46,6 +46,7 @@ function initialState() {
         playing: false,
         speed: 4,           // steps a second, while playing
 
+        shared: null,       // the address of the moment last shared
         grid: gridOf(8, 8), // the picture drawn on the grid: {width, height, pixels}
         pen: 'K',           // the pen it is drawn with, by its letter
     };

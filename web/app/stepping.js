@@ -100,6 +100,9 @@ export function createStepping({ store, client, platform }) {
             explainStep(k);
         },
 
+        // Step k, as an address asks for it.
+        goTo,
+
         speed(stepsASecond) {
             store.change({ speed: stepsASecond });
         },
