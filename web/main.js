@@ -44,7 +44,18 @@ function workerSource() {
     return simd ? 'worker.js' : 'worker.js#plain';
 }
 
-let csvAddress = null; // the last CSV's blob address, given back when the next is made
+let savedAddress = null; // the last file's blob address, given back when the next is made
+
+// A file the page made, downloaded as `name`. The address lives until the next file: the browser
+// may read it after click() returns.
+function save(name, blob) {
+    if (savedAddress) URL.revokeObjectURL(savedAddress);
+    savedAddress = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = savedAddress;
+    link.download = name;
+    link.click();
+}
 
 const platform = {
     fetch: (address, signal) => fetch(new URL(address, location.href), { signal }),
@@ -83,15 +94,9 @@ const platform = {
         }
     },
     download({ name, heading, text }) {
-        // The address lives until the next CSV: the browser may read it after click() returns.
-        if (csvAddress) URL.revokeObjectURL(csvAddress);
-        const file = `${words.say(heading)}\n${text}`;
-        csvAddress = URL.createObjectURL(new Blob([file], { type: 'text/csv' }));
-        const link = document.createElement('a');
-        link.href = csvAddress;
-        link.download = name;
-        link.click();
+        save(name, new Blob([`${words.say(heading)}\n${text}`], { type: 'text/csv' }));
     },
+    save,
 };
 
 const page = createPage({ makeWorker: () => new Worker(workerSource()), platform,

@@ -1,10 +1,11 @@
-// The drawn grid: its address round-trips exactly, a malformed one is refused with why; its BMP
+// The drawn grid, and the lab's tree as a figure. The grid: its address round-trips exactly, a malformed one is refused with why; its BMP
 // is the 24-bit file of its pixels; a random exercise mixes its quadrants; and the page opens a
 // grid, from the address or the drawing, as that BMP, and opens nothing for a malformed one.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { bmpOf, formatGrid, kPens, parseGrid, randomGrid } from '../../web/lib/grid.js';
-import { pageOn, settle } from './program.mjs';
+import { svgOf } from '../../web/lib/svg.js';
+import { kDescription, pageOn, settle, treeOf } from './program.mjs';
 import { said } from './words.mjs';
 
 // A random number source of its own, the same on every run.
@@ -137,4 +138,22 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
         '100), marks=yes (1 or 0), lang=fr (one of en and pt), and step=99 (a whole number from ' +
         '0 to 5).');
     assert.equal(u.status.error, true);
+});
+
+test('the lab\'s tree as SVG: a rectangle a leaf, a square a region, the step\'s marked', () => {
+    const tree = treeOf({ share: 95, divisor: 8 }, 0, 64, 48, true);
+    const svg = svgOf(tree, { width: 64, height: 48 }, kDescription.statuses,
+        { marks: true, marked: 2, title: 'share=95 divisor=8' });
+    const count = (pattern) => (svg.match(pattern) ?? []).length;
+    assert.equal(count(/<rect class="leaf"/g), 4);
+    assert.equal(count(/<rect class="region"/g), 5);
+    assert.equal(count(/<line /g), 4);
+    assert.equal(count(/<text class="mark"[^>]*>[RW]</g), 4);
+    assert.deepEqual(svg.match(/id="marked-\w+-(\d+)"/g), ['id="marked-leaf-2"',
+        'id="marked-square-2"']);
+    // The leaf at the top right of the picture (region 4: x 32 to 64, y 24 to 48 from the
+    // bottom) lies at the figure's top right.
+    assert.match(svg, /<rect class="leaf" id="leaf-4" x="256" y="0" width="256" height="192"/);
+    assert.ok(svg.startsWith('<?xml version="1.0" encoding="UTF-8"?>\n<svg ' +
+        'xmlns="http://www.w3.org/2000/svg" version="1.1" '), svg.slice(0, 120));
 });

@@ -238,6 +238,7 @@ export function pageOn(pictures, { fetch = null, languages = ['en-US'], remember
         warn: (line) => made.warnings.push(line),
         copy: () => Promise.resolve(),
         download: (file) => made.downloads.push(file),
+        save: (name, blob) => made.downloads.push({ name, blob }),
         address: () => 'http://page.test/index.html',
         askedLanguage: () => null,
         browserLanguages: () => languages,

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    bmp24, closePage, expectListing, expectStatus, expectWindow, labModel, modelIn, openPage,
+    bmp24, closePage, download, expectListing, expectStatus, expectWindow, labModel, modelIn, openPage,
     press, scratch, session, setRule, shownStatus, waitInPage,
 } from './support.mjs';
 
@@ -133,4 +133,38 @@ test('a shared moment\'s address reopens it exactly', async () => {
     await waitInPage(again, (expected) => JSON.stringify(window.moment()) === expected,
         JSON.stringify(shared), () => JSON.stringify(window.moment()), 'the moment reopened');
     await closePage(again);
+});
+
+// The figure as the engine reads it: its leaves, its diagram's squares, what is marked, and
+// whether it draws as an image.
+async function figureOf(page, text) {
+    return page.evaluate((svg) => new Promise((done) => {
+        const doc = new DOMParser().parseFromString(svg, 'image/svg+xml');
+        const image = new Image();
+        const read = (drawn) => done({ drawn, broken: doc.querySelector('parsererror') !== null,
+            leaves: doc.querySelectorAll('rect.leaf').length,
+            squares: doc.querySelectorAll('rect.region').length,
+            marked: [...doc.querySelectorAll('rect.marked')].map((r) => r.id) });
+        image.onload = () => read(image.width > 0);
+        image.onerror = () => read(false);
+        image.src = `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
+    }), text);
+}
+
+test('the lab\'s tree as SVG: a rectangle a leaf, a square a region, the step\'s region ' +
+    'marked; its picture as PNG', async () => {
+    const pixels = `${'W'.repeat(20)}${'R'.repeat(12)}${'G'.repeat(20)}${'B'.repeat(12)}`;
+    const path = bmpOfGrid('figure.bmp', 8, 8, pixels);
+    const [tree] = labModel(path, [[95, 8]]);
+    const page = await openPage(s.browser, `${s.server.address}?grid=8x8:20W12R20G12B&step=4`);
+    await waitInPage(page, () => document.getElementById('step').dataset.index === '4', null,
+        () => 'another step', 'step 4');
+    const svg = (await download(page, '#save-svg')).text;
+    const leaves = Object.values(tree.leaves).reduce((a, b) => a + b, 0);
+    assert.deepEqual(await figureOf(page, svg), { drawn: true, broken: false, leaves,
+        squares: tree.regions, marked: ['marked-leaf-3', 'marked-square-3'] });
+    const png = await download(page, '#save-png');
+    assert.equal(png.name, 'quadtree-lab.png');
+    assert.ok(png.text.startsWith('\ufffdPNG'), 'a PNG file');
+    await closePage(page);
 });

@@ -6,7 +6,8 @@
 // `makeWorker()` makes the program's worker; `platform` is what the page needs of the browser:
 // fetch(address, signal), isFullScreen(), screenSize(), enterFullScreen(), exitFullScreen(),
 // setTimeout(f, ms), clearTimeout(t), log(line) and warn(line) (the console), download({name,
-// heading, text}) (a CSV file, its first line in words), copy(text), and for the language:
+// heading, text}) (a CSV file, its first line in words), save(name, blob) (any other file),
+// copy(text), and for the language:
 // askedLanguage(), rememberedLanguage(), browserLanguages() and rememberLanguage(code); and
 // address(), the page's own.
 // `languages` are the codes of the languages the page speaks.
@@ -18,6 +19,7 @@ import { createLab } from './lab.js';
 import { createOpening } from './opening.js';
 import { createStore } from './state.js';
 import { createStepping } from './stepping.js';
+import { svgOf } from '../lib/svg.js';
 import { createDisplay } from './display.js';
 import { createDrawing } from './drawing.js';
 import { createSharing } from './sharing.js';
@@ -88,6 +90,18 @@ export function createPage({ makeWorker, platform, languages }) {
         return file;
     }
 
+    // The lab's tree as an SVG figure, the step's region marked.
+    function saveSvg() {
+        const { labTree: tree, labPicture, program, classMarks, stepping, stepIndex } =
+            store.state;
+        if (!tree) return null;
+        const svg = svgOf(tree, labPicture, program.statuses, { marks: classMarks,
+            marked: stepping && stepIndex > 0 ? stepIndex - 1 : null,
+            title: Object.entries(tree.rule).map(([name, v]) => `${name}=${v}`).join(' ') });
+        platform.save('quadtree-lab.svg', new Blob([svg], { type: 'image/svg+xml' }));
+        return svg;
+    }
+
     // The listing copied, and said so.
     async function copyListing() {
         try {
@@ -100,5 +114,5 @@ export function createPage({ makeWorker, platform, languages }) {
     }
 
     return { store, client, language, display, lab, opening, commands, explaining, stepping,
-        drawing, sharing, csv, copyListing };
+        drawing, sharing, csv, saveSvg, save: platform.save, copyListing };
 }

@@ -385,6 +385,11 @@ export function labView({ store, page, words }) {
     merge.addEventListener('change', () => page.lab.toggle('merge', merge.checked));
     marks.addEventListener('change', () => page.lab.toggle('classMarks', marks.checked));
     document.getElementById('lab-csv').addEventListener('click', () => page.csv('lab'));
+    document.getElementById('save-svg').addEventListener('click', () => page.saveSvg());
+    // The lab's canvas as it is shown.
+    document.getElementById('save-png').addEventListener('click', () => canvas.toBlob((blob) => {
+        if (blob) page.save('quadtree-lab.png', blob);
+    }, 'image/png'));
 
     // A click or a tap on the lab's picture explains the lab's regions at that point.
     canvas.addEventListener('click', (event) => {
