@@ -16,6 +16,7 @@ import { keysView } from './views/keys.js';
 import { labView } from './views/lab.js';
 import { listingView } from './views/listing.js';
 import { predictView } from './views/predict.js';
+import { presentView } from './views/present.js';
 import { shareView } from './views/share.js';
 import { statusView } from './views/status.js';
 import { stepperView } from './views/stepper.js';
@@ -111,7 +112,7 @@ const words = {
     catalogs: spoken,
 };
 for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
-    labView, stepperView, predictView, shareView, drawView, filesView]) {
+    labView, stepperView, predictView, shareView, presentView, drawView, filesView]) {
     view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.

@@ -2,13 +2,14 @@
 // of its region before anything of its decision shows; every answer, given by its button or its
 // key, is judged against the model's tree on random pictures and rules; the score follows the
 // answers through back, next, play (which pauses at each question) and Start (which clears it).
-// In the engine QUADTREE_BROWSER names.
+// And the lab presented on a projector. In the engine QUADTREE_BROWSER names.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    blocksPage, choose, closePage, labModel, randomPictures, scratch, session, setRule, waitInPage,
+    blocksPage, choose, closePage, labModel, openPage, randomPictures, scratch, session, setRule,
+    waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -100,5 +101,40 @@ test('predict: every answer judged as the model\'s tree decides; the score throu
         await page.click('#stepper [data-step="first"]');
         await expectAsked(page, { index: 0, right: 0, asked: 0 }, `${name}: Start`);
     }
+    await closePage(page);
+});
+
+test('presented on a 1366 x 768 projector: the lab\'s picture, the stepper, the answers, the ' +
+    'step and the rule fit unscrolled, in type of 20 pixels or more; the keys still step',
+async () => {
+    const page = await openPage(s.browser, s.server.address,
+        { viewport: { width: 1366, height: 768 } });
+    await waitInPage(page, () => document.getElementById('lab').dataset.share === '95', null,
+        () => 'no lab', 'the lab');
+    await page.click('#present');
+    await page.click('#predict');
+    await page.focus('#lab-canvas');
+    await page.press('ArrowRight');
+    await expectAsked(page, { index: 1, answer: '' }, 'a question, by the key');
+    const laid = await page.evaluate(() => ({
+        view: [innerWidth, innerHeight, document.documentElement.scrollHeight],
+        parts: ['#lab-canvas', '#stepper', '#answers', '#step', '#rule-code', '#present']
+            .map((selector) => {
+                const element = document.querySelector(selector);
+                const box = element.getBoundingClientRect();
+                return [selector, box.right, box.bottom,
+                    parseFloat(getComputedStyle(element).fontSize)];
+            }),
+    }));
+    const [width, height, scrolled] = laid.view;
+    assert.ok(scrolled <= height, `the page is ${scrolled} high in ${height}`);
+    for (const [selector, right, bottom, type] of laid.parts) {
+        assert.ok(right <= width && bottom <= height, `${selector} ends at ${right}, ${bottom}`);
+        assert.ok(type >= 20, `${selector}'s type is ${type} px`);
+    }
+    await page.press('s');
+    await expectAsked(page, { index: 1, answer: 'split', verdict: 'right' }, 'answered by key');
+    await page.click('#present');
+    assert.equal(await page.isHidden('header'), false, 'the page back');
     await closePage(page);
 });

@@ -57,5 +57,10 @@ export function createDisplay({ store, client, platform }) {
         return draw();
     }
 
-    return { draw, fullScreen, small, fullScreenChanged };
+    // The lab laid out for a projector, or back as the page.
+    function present(on) {
+        store.change({ presenting: on });
+    }
+
+    return { draw, fullScreen, small, fullScreenChanged, present };
 }

@@ -47,6 +47,7 @@ function initialState() {
         speed: 4,           // steps a second, while playing
 
         shared: null,       // the address of the moment last shared
+        presenting: false,  // the lab laid out for a projector
         grid: gridOf(8, 8), // the picture drawn on the grid: {width, height, pixels}
         pen: 'K',           // the pen it is drawn with, by its letter
     };
