@@ -1,8 +1,10 @@
-// The drawn grid, and the lab's tree as a figure. The grid: its address round-trips exactly, a malformed one is refused with why; its BMP
-// is the 24-bit file of its pixels; a random exercise mixes its quadrants; and the page opens a
-// grid, from the address or the drawing, as that BMP, and opens nothing for a malformed one.
+// The drawn grid, a shared moment, the lab's tree as a figure, and the listing a student types.
+// The grid: its address round-trips exactly, a malformed one is refused with why; its BMP is the
+// 24-bit file of its pixels; a random exercise mixes its quadrants; and the page opens a grid,
+// from the address or the drawing, as that BMP, and opens nothing for a malformed one.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { checkListing } from '../../web/lib/answer.js';
 import { bmpOf, formatGrid, kPens, parseGrid, randomGrid } from '../../web/lib/grid.js';
 import { svgOf } from '../../web/lib/svg.js';
 import { kDescription, pageOn, settle, treeOf } from './program.mjs';
@@ -26,7 +28,8 @@ test('grids round-trip through their address: random sizes and runs', () => {
         let pixels = '';
         // Runs of random lengths, so that counts of one digit and of several occur.
         while (pixels.length < width * height) {
-            pixels += pens[Math.floor(random() * pens.length)].repeat(1 + Math.floor(random() * 150));
+            const pen = pens[Math.floor(random() * pens.length)];
+            pixels += pen.repeat(1 + Math.floor(random() * 150));
         }
         const grid = { width, height, pixels: pixels.slice(0, width * height) };
         const text = formatGrid(grid);
@@ -156,4 +159,20 @@ test('the lab\'s tree as SVG: a rectangle a leaf, a square a region, the step\'s
     assert.match(svg, /<rect class="leaf" id="leaf-4" x="256" y="0" width="256" height="192"/);
     assert.ok(svg.startsWith('<?xml version="1.0" encoding="UTF-8"?>\n<svg ' +
         'xmlns="http://www.w3.org/2000/svg" version="1.1" '), svg.slice(0, 120));
+});
+
+test('the listing typed: its first wrong line and how, padding aside', () => {
+    const program = 'GRAY  \n-RED   \n-GRAY  \n--WHITE \n--BLUE  \n-WHITE \n';
+    for (const [typed, first, how] of [
+        ['GRAY\n-RED\n-GRAY\n--WHITE\n--BLUE\n-WHITE', 0, undefined],
+        ['GRAY  \r\n-RED   \r\n-GRAY\r\n--WHITE\r\n--BLUE\r\n-WHITE\r\n\r\n', 0, undefined],
+        ['GRAY\n-RED\n-GRAY\n--WHITE', 5, 'missing'],
+        ['GRAY\n-RED\n-GRAY\n--WHITE\n--BLUE\n-WHITE\n-RED', 7, 'extra'],
+        ['GRAY\n-RED\n--GRAY\n--WHITE\n--BLUE\n-WHITE', 3, 'depth'],
+        ['GRAY\n-RED\n-GRAY\n--WHITE\n--GREEN\n-WHITE', 5, 'status'],
+        ['', 1, 'missing'],
+    ]) {
+        const checked = checkListing(typed, program);
+        assert.deepEqual([checked.firstWrong, checked.how], [first, how], JSON.stringify(typed));
+    }
 });

@@ -8,8 +8,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { chainOf, sharesPicture } from './explained.mjs';
 import {
-    asked, choose, closePage, engine, expectListing, expectStatus, expectWindow, inLanguage, modelIn,
-    openPage, samples, scratch, session, shownStatus, waitInPage,
+    asked, choose, closePage, engine, expectListing, expectStatus, expectWindow, inLanguage,
+    modelIn, openPage, samples, scratch, session, shownStatus, waitInPage,
 } from './support.mjs';
 
 // The green leaf's decision, in the language the page speaks.

@@ -7,8 +7,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    bmp24, closePage, download, expectListing, expectStatus, expectWindow, labModel, modelIn, openPage,
-    press, scratch, session, setRule, shownStatus, waitInPage,
+    bmp24, closePage, download, expectListing, expectStatus, expectWindow, labModel, modelIn,
+    openPage, press, scratch, session, setRule, shownStatus, waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -84,7 +84,8 @@ test('a grid drawn by clicks and a drag opens as the BMP of its pixels', async (
         const grid = document.getElementById('grid');
         const box = grid.getBoundingClientRect();
         const event = (type, x) => grid.dispatchEvent(new PointerEvent(type, { bubbles: true,
-            pointerId: 1, buttons: 1, clientX: box.left + (x + 0.5) * c, clientY: box.top + 4.5 * c }));
+            pointerId: 1, buttons: 1, clientX: box.left + (x + 0.5) * c,
+            clientY: box.top + 4.5 * c }));
         event('pointerdown', 0);
         for (let x = 1; x < 6; x++) event('pointermove', x);
         event('pointerup', 5);

@@ -207,7 +207,8 @@ test('full screen: the up arrow shows the window at the screen\'s size, the down
 // Pictures the demo cannot show, each with its one line, as the native quadtree-prepare says it.
 const kRefused = [
     ['x.bmp', () => Buffer.from('This is text, not a picture.\n'),
-        { en: 'x.bmp: it is not a BMP file: it is text', pt: 'x.bmp: não é um arquivo BMP: é texto' }],
+        { en: 'x.bmp: it is not a BMP file: it is text',
+            pt: 'x.bmp: não é um arquivo BMP: é texto' }],
     ['empty.bmp', () => Buffer.alloc(0)],
     ['cut.bmp', () => bmp24(10, 10, () => [255, 0, 0]).subarray(0, 70)],
     ['noise.bmp', () => Buffer.from(Array.from({ length: 200 }, (_, i) => (i * 37 + 11) & 255))],

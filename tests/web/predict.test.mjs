@@ -2,7 +2,8 @@
 // of its region before anything of its decision shows; every answer, given by its button or its
 // key, is judged against the model's tree on random pictures and rules; the score follows the
 // answers through back, next, play (which pauses at each question) and Start (which clears it).
-// And the lab presented on a projector. In the engine QUADTREE_BROWSER names.
+// And the lab presented on a projector, and the listing a student types for the lab's tree.
+// In the engine QUADTREE_BROWSER names.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -136,5 +137,28 @@ async () => {
     await expectAsked(page, { index: 1, answer: 'split', verdict: 'right' }, 'answered by key');
     await page.click('#present');
     assert.equal(await page.isHidden('header'), false, 'the page back');
+    await closePage(page);
+});
+
+test('the listing typed for the lab\'s tree: its first wrong line, or none', async () => {
+    const page = await blocksPage(s);
+    const [name] = randomPictures(folder, 31).filter((n) => n.includes('64x48'));
+    const path = join(folder, name);
+    await choose(page, name, readFileSync(path));
+    const [tree] = labModel(path, [[95, 8]]);
+    await waitInPage(page, (listing) => document.getElementById('lab-listing').textContent ===
+        listing, tree.listing, () => 'another listing', `${name}: the lab's tree`);
+    const lines = tree.listing.trimEnd().split('\n').map((l) => l.trimEnd());
+    const wrong = lines.map((l, i) => (i === 2 ? `-${l}` : l)).join('\n');
+    for (const [typed, first] of [[wrong, '3'], [lines.join('\n'), '0'],
+        [lines.slice(0, -1).join('\n'), String(lines.length)]]) {
+        await page.evaluate((text) => {
+            document.getElementById('listing-answer').value = text;
+        }, typed);
+        await page.click('#listing-check');
+        await waitInPage(page, (f) => document.getElementById('listing-result').dataset
+            .firstWrong === f, first, () => document.getElementById('listing-result').textContent,
+        `the first wrong line: ${first}`);
+    }
     await closePage(page);
 });

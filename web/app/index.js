@@ -12,6 +12,7 @@
 // address(), the page's own.
 // `languages` are the codes of the languages the page speaks.
 import { createClient } from '../program/client.js';
+import { createAnswering } from './answering.js';
 import { createCommands } from './commands.js';
 import { createExplaining } from './explaining.js';
 import { createLanguage } from './language.js';
@@ -67,6 +68,7 @@ export function createPage({ makeWorker, platform, languages }) {
     const explaining = createExplaining({ store, client, lab });
     const stepping = createStepping({ store, client, platform });
     const drawing = createDrawing({ store, opening });
+    const answering = createAnswering({ store });
     const sharing = createSharing({ store, lab, stepping, platform, languages });
 
     // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
@@ -114,5 +116,5 @@ export function createPage({ makeWorker, platform, languages }) {
     }
 
     return { store, client, language, display, lab, opening, commands, explaining, stepping,
-        drawing, sharing, csv, saveSvg, save: platform.save, copyListing };
+        drawing, sharing, answering, csv, saveSvg, save: platform.save, copyListing };
 }

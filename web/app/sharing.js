@@ -16,7 +16,9 @@ export function shareAddress(state, base) {
     const address = new URL(base);
     address.search = '';
     for (const [name, value] of Object.entries(picture.from)) address.searchParams.set(name, value);
-    for (const [name, value] of Object.entries(labRule ?? {})) address.searchParams.set(name, value);
+    for (const [name, value] of Object.entries(labRule ?? {})) {
+        address.searchParams.set(name, value);
+    }
     if (stepping) address.searchParams.set('step', stepIndex);
     for (const [name, field] of Object.entries(kSwitches)) {
         if (state[field]) address.searchParams.set(name, '1');

@@ -46,6 +46,7 @@ function initialState() {
         playing: false,
         speed: 4,           // steps a second, while playing
 
+        listingResult: null, // the listing typed, checked: its first wrong line and how
         shared: null,       // the address of the moment last shared
         presenting: false,  // the lab laid out for a projector
         grid: gridOf(8, 8), // the picture drawn on the grid: {width, height, pixels}
@@ -61,7 +62,7 @@ export function noPicture({ window = false } = {}) {
         picture: null, programTree: null, explained: null, markedRegion: null, labPicture: null,
         labTree: null,
         programNumbers: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
-        stepRegions: null, playing: false, answers: {},
+        stepRegions: null, playing: false, answers: {}, listingResult: null,
     };
     if (!window) patch.frame = null;
     return patch;

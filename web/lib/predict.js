@@ -28,6 +28,6 @@ export function verdictOf(tree, step, answers, statuses) {
 // The answers given so far: how many, and how many right.
 export function scoreOf(tree, answers, statuses) {
     const steps = Object.keys(answers).map(Number);
-    return { asked: steps.length,
-        right: steps.filter((step) => verdictOf(tree, step, answers, statuses) === 'right').length };
+    const right = steps.filter((step) => verdictOf(tree, step, answers, statuses) === 'right');
+    return { asked: steps.length, right: right.length };
 }

@@ -98,11 +98,11 @@ export function svgOf(tree, picture, statuses, { marks = false, marked = null, t
     if (marked !== null) {
         const node = regions[marked];
         const [x, y, w, h] = box(node.region);
+        const [sx, sy] = [placed.get(marked) - kSquare, yOf(node) - kSquare / 2];
         out.push(`<g id="marked" fill="none" stroke="${kMark}" stroke-width="3">` +
             `<rect class="marked" id="marked-leaf-${marked}" x="${x}" y="${y}" width="${w}" ` +
-            `height="${h}"/><rect class="marked" id="marked-square-${marked}" x="${placed.get(marked) -
-            kSquare}" y="${yOf(node) - kSquare / 2}" width="${2 * kSquare}" ` +
-            `height="${2 * kSquare}"/></g>`);
+            `height="${h}"/><rect class="marked" id="marked-square-${marked}" x="${sx}" ` +
+            `y="${sy}" width="${2 * kSquare}" height="${2 * kSquare}"/></g>`);
     }
     const figureWidth = +(left + Math.max(1, leaves) * kLeafGap + kMargin).toFixed(3);
     const figureHeight = +Math.max(height, 2 * kMargin + depth * kLevelGap + kSquare).toFixed(3);

@@ -303,7 +303,8 @@ export function labView({ store, page, words }) {
         const counted = (name, n) => ({ words: name, values: { count: n } });
         segments.textContent = words.say({ words: mixed > 0 ? 'segmentsFromMixed' : 'segmentsFrom',
             values: { segments: counted('segments', count),
-                uniform: counted('uniformLeaves', uniform), mixed: counted('mixedLeaves', mixed) } });
+                uniform: counted('uniformLeaves', uniform),
+                mixed: counted('mixedLeaves', mixed) } });
     }
 
     // The engine runs a function first as it reads it and optimises it once it has run a while.

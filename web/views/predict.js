@@ -44,8 +44,8 @@ export function predictView({ store, page, words }) {
     for (const button of buttons) {
         button.addEventListener('click', () => page.stepping.answer(button.dataset.predict));
     }
-    for (const element of [document.getElementById('lab-canvas'), document.getElementById('stepper'),
-        answers]) {
+    const answering = ['lab-canvas', 'stepper', 'answers'].map((id) => document.getElementById(id));
+    for (const element of answering) {
         element.addEventListener('keydown', (event) => {
             const answer = kAnswerKeys[event.key.toLowerCase()];
             if (!answer || !store.state.predict || event.ctrlKey || event.metaKey ||
