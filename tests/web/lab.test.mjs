@@ -246,8 +246,8 @@ test('stepping through the making of the tree, back and forth, by buttons and ke
         new RegExp(inLanguage({
             en: `not split: its quadrants would be ${half} pixels wide, narrower than 1/8 of 48 ` +
                 'pixels \\(6 pixels\\)\\.$',
-            pt: `não é dividida: seus quadrantes teriam ${half} pixels de largura, mais estreitos ` +
-                'que 1/8 de 48 pixels \\(6 pixels\\)\\.$' })));
+            pt: `não é dividida: seus quadrantes teriam ${half} pixels de largura, mais ` +
+                'estreitos que 1/8 de 48 pixels \\(6 pixels\\)\\.$' })));
 
     // Back and forth, by buttons and by keys on the lab's picture: each step shows what it
     // showed when reached from the start.
