@@ -8,8 +8,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { chainOf, sharesPicture } from './explained.mjs';
 import {
-    asked, choose, closePage, engine, expectListing, expectStatus, expectWindow, inLanguage,
-    modelIn, openPage, samples, scratch, session, shownStatus, waitInPage,
+    asked, bmp24, choose, closePage, engine, expectListing, expectStatus, expectWindow,
+    inLanguage, modelIn, openPage, samples, scratch, session, shownStatus, waitInPage,
 } from './support.mjs';
 
 // The green leaf's decision, in the language the page speaks.
@@ -194,4 +194,38 @@ test('a browser without WebAssembly\'s SIMD runs the build without it; one witho
             'Edge, Firefox ou Safari atual o executa.' }), true, 'no WebAssembly');
     assert.equal(await none.isHidden('#quadtree'), true, 'no window');
     await closePage(none);
+});
+
+test('a phone: a grid drawn by taps opens as its BMP; predict answered by taps; nothing ' +
+    'overflows', async (t) => {
+    const page = await openPage(s.browser, s.server.address,
+        { viewport: { width: 390, height: 844 }, touch: true });
+    await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+    const tap = page.can.touch ? (sel, p) => page.tap(sel, p) : (sel, p) => page.click(sel, p);
+    if (!page.can.touch) t.diagnostic(`${engine}: taps are clicks here (no touch screen)`);
+    // A red top-left pixel and a blue bottom-right one on the white 8 x 8 grid.
+    await tap('#grid-clear');
+    const cell = await page.evaluate(() => document.getElementById('grid')
+        .getBoundingClientRect().width / 8);
+    await tap('[data-pen="R"]');
+    await tap('#grid', { x: 0.5 * cell, y: 0.5 * cell });
+    await tap('[data-pen="B"]');
+    await tap('#grid', { x: 7.5 * cell, y: 7.5 * cell });
+    await tap('#grid-open');
+    const path = join(folder, 'tapped.bmp');
+    writeFileSync(path, bmp24(8, 8, (x, y) => (x === 0 && y === 7 ? [255, 0, 0]
+        : x === 7 && y === 0 ? [0, 0, 255] : [255, 255, 255])));
+    const [opened] = model(path, 'window');
+    await expectStatus(page, shownStatus('grid.bmp', 1000, 438), false, 'the grid tapped');
+    await expectWindow(page, opened, 'the grid tapped, opened');
+    // Predict: a question and its answer, by taps.
+    await tap('#predict');
+    await tap('#stepper [data-step="next"]');
+    await tap('#answers [data-predict="split"]');
+    await waitInPage(page, () => document.getElementById('step').dataset.verdict !== '', null,
+        () => 'no verdict', 'an answer tapped');
+    const overflow = await page.evaluate(() => [document.documentElement.scrollWidth,
+        innerWidth]);
+    assert.ok(overflow[0] <= overflow[1], `the page is ${overflow[0]} wide in ${overflow[1]}`);
+    await closePage(page);
 });
