@@ -24,13 +24,14 @@ export function createDrawing({ store, opening, random = Math.random }) {
         resize(width, height) {
             const old = store.state.grid;
             const [w, h] = [clamp(width), clamp(height)];
-            let grid = gridOf(w, h);
-            for (let y = 0; y < Math.min(h, old.height); y++) {
-                for (let x = 0; x < Math.min(w, old.width); x++) {
-                    grid = drawn(grid, x, y, old.pixels[y * old.width + x]);
-                }
+            // Row by row: what fits of the old row, then white.
+            let pixels = '';
+            for (let y = 0; y < h; y++) {
+                const kept = y < old.height
+                    ? old.pixels.slice(y * old.width, y * old.width + Math.min(w, old.width)) : '';
+                pixels += kept + gridOf(w - kept.length, 1).pixels;
             }
-            set(grid);
+            set({ width: w, height: h, pixels });
         },
         pen(letter) {
             store.change({ pen: letter });
