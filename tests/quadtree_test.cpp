@@ -152,6 +152,45 @@ TEST(QuadTree, NarrowPicturesTerminate) {
             }
 }
 
+// The quadrants a region would be split into are the children the tree makes of it, in order,
+// those not made left out; a leaf of an all-mixed picture has none. The page's build mode splits
+// a student's regions by them.
+void ExpectQuadrantsAreChildren(const quadTree& t, nodoQuad* n, int* regions) {
+    ++*regions;
+    int quadrants[4][4];
+    const int count = t.Quadrants(n->x1, n->y1, n->x2, n->y2, quadrants);
+    int made = 0;
+    for (int i = 0; i < 4; i++) {
+        nodoQuad* child = n->getFilho(i);
+        if (child == nullptr) continue;
+        ASSERT_LT(made, count);
+        const int box[4] = {child->x1, child->y1, child->x2, child->y2};
+        EXPECT_TRUE(std::equal(box, box + 4, quadrants[made]))
+            << "child " << i << " of " << n->x1 << " " << n->y1 << " " << n->x2 << " " << n->y2;
+        made++;
+        ExpectQuadrantsAreChildren(t, child, regions);
+    }
+    EXPECT_EQ(made, count) << n->x1 << " " << n->y1 << " " << n->x2 << " " << n->y2;
+}
+
+TEST(QuadTree, QuadrantsAreTheChildrenMade) {
+    const ShapeCase cases[] = {
+        {100, 100, kBlack, {}},
+        {20, 9, kBlack, {}, Rule{95, 4}},
+        {17, 3, kBlack, {}},
+        {10, 4, kBlack, {}, Rule{95, 3}},
+        {64, 64, kBlack, {}, Rule{95, 64}},
+        {3, 5, kBlack, {}, Rule{95, 64}},
+    };
+    for (const ShapeCase& c : cases) {
+        Img img(Picture(c.w, c.h, c.fill));
+        quadTree t(&img.image, &img.image, c.rule);
+        int regions = 0;
+        ExpectQuadrantsAreChildren(t, t.root, &regions);
+        EXPECT_GT(regions, 1) << c.w << " x " << c.h;
+    }
+}
+
 TEST(QuadTree, ListingIsPreOrderWithAHyphenALevel) {
     Img img(Halves(640, 480));
     quadTree t(&img.image, &img.image);

@@ -55,7 +55,7 @@ RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int 
     r.classTenths = r.decided == kReachesShare ? Tenths(CountOf(c, n->getStatus()), r.area) : 0;
     r.made = tree->QuadrantsMade(n);
     r.narrowest = tree->rule.Narrowest(tree->source->SizeX());
-    r.quadrantWidth = tree->QuadrantWidth(n);
+    r.quadrantWidth = tree->QuadrantWidth(n->x1, n->x2);
     return r;
 }
 

@@ -100,18 +100,27 @@ nodoQuad* quadTree::criaQuadtreeRegra(int x1, int y1, int x2, int y2) {
 }
 
 int quadTree::QuadrantsMade(const nodoQuad* node) const {
-    const int x1 = node->x1, x2 = node->x2;
-    if (!Splits(node->status, x2 - x1)) return 0;
+    if (node->status != GRAY) return 0;
+    int quadrants[4][4];
+    return Quadrants(node->x1, node->y1, node->x2, node->y2, quadrants);
+}
+
+int quadTree::Quadrants(int x1, int y1, int x2, int y2, int quadrants[4][4]) const {
+    if (!Splits(GRAY, x2 - x1)) return 0;
     const int narrowest = rule.Narrowest(source->SizeX());
-    const int halves[2] = {Middle(x1, x2) - x1, x2 - Middle(x1, x2)};
+    const int xs[3] = {x1, Middle(x1, x2), x2}, ys[3] = {y1, Middle(y1, y2), y2};
     int made = 0;
-    for (const int* half : kQuadrantHalf)
-        made += !TooNarrow(halves[half[0]], narrowest);
+    for (const int* half : kQuadrantHalf) {
+        const int i = half[0], j = half[1];
+        if (TooNarrow(xs[i + 1] - xs[i], narrowest)) continue;
+        const int quadrant[4] = {xs[i], ys[j], xs[i + 1], ys[j + 1]};
+        std::copy(quadrant, quadrant + 4, quadrants[made++]);
+    }
     return made;
 }
 
-int quadTree::QuadrantWidth(const nodoQuad* node) const {
-    return node->x2 - Middle(node->x1, node->x2);
+int quadTree::QuadrantWidth(int x1, int x2) const {
+    return x2 - Middle(x1, x2);
 }
 
 Decision quadTree::Decide(const nodoQuad* node) const {

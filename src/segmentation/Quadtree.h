@@ -117,9 +117,13 @@ public:
     // makes (none for a leaf).
     Decision Decide(const nodoQuad* node) const;
     int QuadrantsMade(const nodoQuad* node) const;
-    // The width of its wider quadrants: the narrowest region would have to be no wider for them
-    // to be made.
-    int QuadrantWidth(const nodoQuad* node) const;
+    // The quadrants the rule makes of region x1..x2, y1..y2 of this tree's picture were it mixed,
+    // in the children's order, those too narrow to be made left out: how many, each as x1, y1,
+    // x2, y2 into `quadrants`. None for a region under two pixels wide.
+    int Quadrants(int x1, int y1, int x2, int y2, int quadrants[4][4]) const;
+    // The width of the wider quadrants of a region from x1 to x2: the narrowest region would have
+    // to be no wider for them to be made.
+    int QuadrantWidth(int x1, int x2) const;
 
     void Caminha();
     void Caminha(nodoQuad* node);

@@ -617,6 +617,28 @@ val lab(val rule) {
     return reply;
 }
 
+// The quadrants the lab's rule makes of region x1..x2, y1..y2 of the lab's picture, were it
+// mixed: {quadrants: [[x1, y1, x2, y2], ...], quadrantWidth}, none for a region the rule cannot
+// split, whose wider quadrants would be `quadrantWidth` wide. A student building the lab's tree
+// splits a region into these, as the rule would. A failure without a lab's tree, or for a region
+// that is not within its picture.
+val quadrants(int x1, int y1, int x2, int y2) {
+    const quadTree* t = front.lab.tree;
+    if (t == nullptr) return Failure("the lab has no tree");
+    if (x1 < 0 || y1 < 0 || x1 >= x2 || y1 >= y2 || x2 > t->source->SizeX() ||
+        y2 > t->source->SizeY())
+        return Failure("no such region of the lab's picture");
+    int32_t made[4][4];
+    const int count = t->Quadrants(x1, y1, x2, y2, made);
+    val list = val::array();
+    for (int q = 0; q < count; q++)
+        list.call<void>("push", CopyOf(made[q], 4));
+    val reply = val::object();
+    reply.set("quadrants", list);
+    reply.set("quadrantWidth", t->QuadrantWidth(x1, x2));
+    return reply;
+}
+
 void warmUp() {
     std::vector<unsigned char> pixels(size_t(kWarmSide) * kWarmSide * 3);
     uint32_t noise = 1; // any mixture of classes will do: a tree of every level
@@ -661,5 +683,6 @@ EMSCRIPTEN_BINDINGS(quadtree) {
     emscripten::function("csv", &csv);
     emscripten::function("labOpen", &labOpen);
     emscripten::function("lab", &lab);
+    emscripten::function("quadrants", &quadrants);
     emscripten::function("warmUp", &warmUp);
 }
