@@ -10,6 +10,7 @@ import catalogs from 'quadtree-words'; // every words/*.json, by its name (scrip
 import { createWords } from './lib/say.js';
 import { createPage } from './app/index.js';
 import { answerView } from './views/answer.js';
+import { buildView } from './views/build.js';
 import { drawView } from './views/draw.js';
 import { explanationView } from './views/explanation.js';
 import { filesView } from './views/files.js';
@@ -113,7 +114,8 @@ const words = {
     catalogs: spoken,
 };
 for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
-    labView, stepperView, predictView, shareView, presentView, answerView, drawView, filesView]) {
+    labView, stepperView, predictView, buildView, shareView, presentView, answerView, drawView,
+    filesView]) {
     view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.

@@ -130,6 +130,18 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     const t = again.page.store.state;
     assert.deepEqual([t.labRule, t.merge, t.classMarks, t.stepIndex, t.predict],
         [{ share: 60, divisor: 2 }, true, true, 3, true]);
+    // Building: shared without a step or predict, and reopened building.
+    again.page.building.toggle(true);
+    await again.page.sharing.share();
+    const building = new URL(t.shared).searchParams;
+    assert.deepEqual([building.get('build'), building.has('step'), building.has('predict')],
+        ['1', false, false]);
+    const built = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
+    built.page.sharing.apply(building);
+    built.page.drawing.openAddress(grid);
+    await settle();
+    assert.deepEqual([built.page.store.state.build, built.page.store.state.built.box],
+        [true, [0, 0, 5, 4]]);
     const wrong = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
     wrong.page.sharing.apply(new URLSearchParams('share=101&divisor=2&step=99&marks=yes&lang=fr'));
     wrong.page.drawing.openAddress(grid);

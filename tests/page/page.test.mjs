@@ -288,6 +288,69 @@ test('predict: a step asks before its decision shows; verdicts, the score; play 
     assert.equal(s.stepRegions?.index, 1);
 });
 
+test('build: regions split as the program says, classed, joined, moved among; checked against ' +
+    'the lab\'s tree each way it can be wrong; the rule\'s steps from the first mistake',
+async () => {
+    const { page, program } = await opened('odd.bmp');
+    const s = page.store.state;
+    const { building, stepping } = page;
+    stepping.predict(true);
+    building.toggle(true);
+    assert.deepEqual([s.build, s.predict, s.stepping, s.buildSelected], [true, false, false, []]);
+    // The root is chosen: a click on it splits it into the program's quadrants.
+    building.click(0, 0);
+    await settle();
+    assert.deepEqual(program.requests('quadrants').map(({ x1, y1, x2, y2 }) => [x1, y1, x2, y2]),
+        [[0, 0, 33, 20]]);
+    assert.deepEqual(s.built.quadrants.map((q) => q.box),
+        [[0, 0, 16, 10], [16, 0, 33, 10], [0, 10, 16, 20], [16, 10, 33, 20]]);
+    const classes = [[[0, 0], 'RED'], [[20, 0], 'WHITE'], [[0, 15], 'RED'], [[20, 15], 'WHITE']];
+    for (const [[x, y], leaf] of classes) {
+        building.click(x, y);
+        building.classify(leaf);
+    }
+    const check = () => {
+        building.check();
+        const { right, regions, wrong, firstWrong } = s.buildResult;
+        return [right, regions, wrong.map(({ path, how, truth }) => [path.join(''), how, truth]),
+            firstWrong];
+    };
+    assert.deepEqual(check(), [5, 5, [], 5]);
+    // The arrows choose the region beside; a wrong class.
+    building.move('up'); // past the picture's top: nothing beside
+    building.move('left');
+    building.move('down');
+    assert.deepEqual(s.buildSelected, [0]);
+    building.move('up');
+    building.move('right');
+    building.classify('GREEN');
+    assert.equal(s.buildResult, null, 'a change clears the check');
+    assert.deepEqual(check(), [4, 5, [['3', 'class', 'WHITE']], 4]);
+    // Split where the rule makes a leaf: chosen, then split by a second click.
+    building.click(0, 0);
+    building.click(0, 0);
+    await settle();
+    assert.deepEqual(check(), [3, 5, [['0', 'split', 'RED'], ['3', 'class', 'WHITE']], 1]);
+    // A leaf where the rule splits: the quadrants joined back, up to the root.
+    building.move('root');
+    building.join();
+    assert.deepEqual([s.built.quadrants, check()], [null, [0, 5, [['', 'leaf', 'split']], 0]]);
+    // The rule's steps from there; build again keeps the student's tree and its check.
+    building.answer();
+    assert.deepEqual([s.build, s.stepping, s.stepIndex], [false, true, 1]);
+    building.toggle(true);
+    assert.deepEqual([s.built.quadrants, s.buildResult.right], [null, 0]);
+    // Another rule's tree is not the one checked; another picture starts the tree again.
+    page.lab.set('share', 90);
+    building.check();
+    page.lab.set('share', 95);
+    await settle();
+    assert.equal(s.buildResult, null);
+    page.opening.openFile(fileOf('blocks.bmp'));
+    await settle();
+    assert.deepEqual([s.built.box, s.built.quadrants], [[0, 0, 64, 48], null]);
+});
+
 test('a program that fails ends, says why, and a new one opens the next picture', async () => {
     const made = await opened('blocks.bmp');
     const { page } = made;

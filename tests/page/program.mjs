@@ -182,6 +182,13 @@ export class FakeProgram {
             return { regions: [{ x1: 0, y1: 0, x2: 2, y2: 2, depth: 0, line: request.line ?? 0,
                 shareTenths: [0, 0, 0, 0, 1000], square: [480, 0], status: 3, area: 4,
                 classTenths: 0, decided: 'split', made: 4, narrowest: 1, quadrantWidth: 1 }] };
+        case 'quadrants': {
+            // Halves, as its trees' whole numbers split them; none under two pixels wide.
+            const { x1, y1, x2, y2 } = request;
+            const [xm, ym] = [Math.floor((x1 + x2) / 2), Math.floor((y1 + y2) / 2)];
+            return { quadrants: x2 - x1 < 2 ? [] : [[x1, y1, xm, ym], [xm, y1, x2, ym],
+                [x1, ym, xm, y2], [xm, ym, x2, y2]], quadrantWidth: x2 - xm };
+        }
         case 'csv':
             return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n',
                 rule: request.tree === 'lab' ? this.labRule : { share: 95, divisor: 8 } };

@@ -1,7 +1,8 @@
 // The page on any device: the program's keys as buttons, which run exactly what the keys run; a
 // phone, where the window is scaled to the page's width with its pixels kept, nothing overflows
-// sideways, a tap explains a point, and the rule lab steps and explains by taps; a keyboard alone, where the listing's lines explain their
-// regions; and browsers without WebAssembly's SIMD, or without WebAssembly at all.
+// sideways, a tap explains a point, the rule lab steps and explains by taps, and a grid is drawn,
+// predict answered and a tree built by taps; a keyboard alone, where the listing's lines explain
+// their regions; and browsers without WebAssembly's SIMD, or without WebAssembly at all.
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -196,8 +197,8 @@ test('a browser without WebAssembly\'s SIMD runs the build without it; one witho
     await closePage(none);
 });
 
-test('a phone: a grid drawn by taps opens as its BMP; predict answered by taps; nothing ' +
-    'overflows', async (t) => {
+test('a phone: a grid drawn by taps opens as its BMP; predict answered and a tree built by ' +
+    'taps; nothing overflows', async (t) => {
     const page = await openPage(s.browser, s.server.address,
         { viewport: { width: 390, height: 844 }, touch: true });
     await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
@@ -224,6 +225,25 @@ test('a phone: a grid drawn by taps opens as its BMP; predict answered by taps; 
     await tap('#answers [data-predict="split"]');
     await waitInPage(page, () => document.getElementById('step').dataset.verdict !== '', null,
         () => 'no verdict', 'an answer tapped');
+    // Build: the whole picture chosen, split by a tap; its lower left quadrant tapped, made a
+    // white leaf; the tree checked: the rule makes the picture, 62 of 64 pixels white, one white
+    // leaf, so the split root is wrong and its quadrant no region of the rule's.
+    await tap('#build');
+    const side = await page.evaluate(() => document.getElementById('lab-canvas')
+        .getBoundingClientRect().width);
+    await tap('#lab-canvas', { x: side / 4, y: side * 3 / 4 });
+    await waitInPage(page, () => document.getElementById('build-selected').dataset.leaf ===
+        'split', null, () => document.getElementById('build-selected').dataset.leaf,
+    'the picture split by a tap');
+    await tap('#lab-canvas', { x: side / 4, y: side * 3 / 4 });
+    await tap('[data-leaf="WHITE"]');
+    await tap('#build-check');
+    await waitInPage(page, () => {
+        const { region, leaf, verdict } = document.getElementById('build-selected').dataset;
+        const { right, regions } = document.getElementById('build-result').dataset;
+        return [region, leaf, verdict, right, regions].join() === '0 0 4 4,WHITE,outside,0,1';
+    }, null, () => JSON.stringify([document.getElementById('build-selected').dataset,
+        document.getElementById('build-result').dataset]), 'a tree built by taps, checked');
     const overflow = await page.evaluate(() => [document.documentElement.scrollWidth,
         innerWidth]);
     assert.ok(overflow[0] <= overflow[1], `the page is ${overflow[0]} wide in ${overflow[1]}`);

@@ -9,8 +9,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    blocksPage, choose, closePage, labModel, openPage, randomPictures, scratch, session, setRule,
-    waitInPage,
+    blocksPage, choose, closePage, expectShown, labModel, openPage, randomPictures, scratch,
+    session, setRule, waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -35,13 +35,7 @@ function asked() {
         playing: document.querySelector('[data-step="play"]').getAttribute('aria-pressed') };
 }
 
-async function expectAsked(page, expected, what) {
-    await page.evaluate(`window.asked = ${asked}`);
-    await waitInPage(page, (e) => {
-        const now = window.asked();
-        return Object.entries(e).every(([key, value]) => now[key] === value);
-    }, expected, () => JSON.stringify(window.asked()), what);
-}
+const expectAsked = (page, expected, what) => expectShown(page, asked, expected, what);
 
 test('predict: every answer judged as the model\'s tree decides; the score through back, ' +
     'next, play and Start', async () => {

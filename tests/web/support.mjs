@@ -225,6 +225,16 @@ export async function waitInPage(page, predicate, arg, describe, what, more = nu
     assert.fail(`${what}: ${state} (waited ${kPatience / 1000} s${last})`);
 }
 
+// Polls until `shown`, a function run in the page that reads what it shows into an object, has
+// every value of `expected`; else fails with all it read.
+export async function expectShown(page, shown, expected, what) {
+    await page.evaluate(`window.shown = ${shown}`);
+    await waitInPage(page, (e) => {
+        const now = window.shown();
+        return Object.entries(e).every(([key, value]) => now[key] === value);
+    }, expected, () => JSON.stringify(window.shown()), what);
+}
+
 // Two 32-bit hashes of RGBA bytes (FNV-1a and a polynomial one), run in the page and in Node.js.
 // Each step of either is a bijection of its state, so pictures that differ in one byte always
 // differ in both; pictures that differ more collide with odds of about 2^-64.

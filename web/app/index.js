@@ -13,6 +13,7 @@
 // `languages` are the codes of the languages the page speaks.
 import { createClient } from '../program/client.js';
 import { createAnswering } from './answering.js';
+import { createBuilding } from './building.js';
 import { createCommands } from './commands.js';
 import { createExplaining } from './explaining.js';
 import { createLanguage } from './language.js';
@@ -69,7 +70,8 @@ export function createPage({ makeWorker, platform, languages }) {
     const stepping = createStepping({ store, client, platform });
     const drawing = createDrawing({ store, opening });
     const answering = createAnswering({ store });
-    const sharing = createSharing({ store, lab, stepping, platform, languages });
+    const building = createBuilding({ store, client, lab, explaining, stepping });
+    const sharing = createSharing({ store, lab, stepping, building, platform, languages });
 
     // The regions of the program's tree or the lab's (`tree`) as CSV, its first line saying which
     // tree and rule.
@@ -116,5 +118,5 @@ export function createPage({ makeWorker, platform, languages }) {
     }
 
     return { store, client, language, display, lab, opening, commands, explaining, stepping,
-        drawing, sharing, answering, csv, saveSvg, save: platform.save, copyListing };
+        drawing, sharing, answering, building, csv, saveSvg, save: platform.save, copyListing };
 }

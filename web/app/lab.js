@@ -2,6 +2,7 @@
 // the program makes one tree only the last rule asked for waits, so that the lab follows a
 // slider without falling behind. A rule the program refuses leaves the lab at the last rule that
 // worked, saying why.
+import { builtRoot } from '../lib/build.js';
 import { regionsOf } from '../lib/regions.js';
 import { sameRule } from './state.js';
 
@@ -44,8 +45,9 @@ export function createLab({ store, client }) {
             // start.
             const steps = store.state.predict ? { stepping: true, stepIndex: 0, stepRegions: null,
                 playing: false } : wholeTree(reply.tree);
+            // A student's tree checked against another rule's is not checked against this one.
             store.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
-                labExplained: null, answers: {}, ...steps });
+                labExplained: null, answers: {}, buildResult: null, ...steps });
         }
         busy = false;
     }
@@ -69,7 +71,7 @@ export function createLab({ store, client }) {
             store.change({
                 labPicture: { width: reply.width, height: reply.height, copy: reply.copy },
                 labControls: store.state.labControls ?? rule, labRule: rule, labTree: null,
-                labNote: null,
+                labNote: null, built: builtRoot(reply.width, reply.height), buildSelected: [],
             });
             ask();
         },

@@ -6,7 +6,7 @@ import { regionsOf } from '../lib/regions.js';
 import { sameRule } from './state.js';
 
 // The switches an address carries, by its name, and the state's.
-const kSwitches = { predict: 'predict', merge: 'merge', marks: 'classMarks' };
+const kSwitches = { predict: 'predict', merge: 'merge', marks: 'classMarks', build: 'build' };
 
 // The address of the moment shown, on `base` (the page's own address, without its values); null
 // for a picture chosen from a file, which no address opens.
@@ -31,7 +31,7 @@ export function shareAddress(state, base) {
 const kMoment = ['share', 'divisor', 'step', ...Object.keys(kSwitches)];
 
 // `platform` gives address() (the page's own) and copy(text); `languages` the page's.
-export function createSharing({ store, lab, stepping, platform, languages }) {
+export function createSharing({ store, lab, stepping, building, platform, languages }) {
     // What is wrong with a whole number of an address, as words, or null where it is right.
     const whole = (text, least, most) => (/^\d+$/.test(text) && Number(text) >= least &&
         Number(text) <= most ? null : { words: 'sharedRange', values: { least, most } });
@@ -71,6 +71,8 @@ export function createSharing({ store, lab, stepping, platform, languages }) {
             if (why) wrong.push({ name: 'step', value: asked.get('step'), why });
             else stepping.goTo(Number(asked.get('step')));
         }
+        // Building shows the student's tree, not a step of the rule's.
+        if (switches.build) building.toggle(true);
         if (wrong.length === 0) return;
         store.say('sharedWrong', { values: wrong.map(({ name, value, why }) => ({
             words: 'sharedValue', values: { name, value, why } })) }, true);

@@ -1,9 +1,8 @@
 // The page's state, all of it in one object, changed in one place: change(patch) sets the
 // patch's fields and tells every watcher which fields changed. The views draw themselves from it;
-// the page's modules (web/app: opening, commands, explaining, lab, stepping, drawing) are the
-// only ones that change it. What is said on the status line is kept as words to say ({words,
-// values}, the catalog's name and its values), not as text, so that it can be said again in
-// other words.
+// the page's modules (web/app) are the only ones that change it. What is said on the status line
+// is kept as words to say ({words, values}, the catalog's name and its values), not as text, so
+// that it can be said again in other words.
 
 import { gridOf } from '../lib/grid.js';
 
@@ -46,6 +45,11 @@ function initialState() {
         playing: false,
         speed: 4,           // steps a second, while playing
 
+        build: false,       // the lab's picture is the student's tree to build
+        built: null,        // the student's tree (lib/build.js), of the lab's picture
+        buildSelected: null, // the path of its region chosen
+        buildResult: null,  // the student's tree checked against the lab's (checkBuilt)
+        buildNote: null,    // {words, values}: why the region chosen cannot be split
         listingResult: null, // the listing typed, checked: its first wrong line and how
         shared: null,       // the address of the moment last shared
         presenting: false,  // the lab laid out for a projector
@@ -62,7 +66,8 @@ export function noPicture({ window = false } = {}) {
         picture: null, programTree: null, explained: null, markedRegion: null, labPicture: null,
         labTree: null,
         programNumbers: null, labNote: null, labExplained: null, stepping: false, stepIndex: 0,
-        stepRegions: null, playing: false, answers: {}, listingResult: null,
+        stepRegions: null, playing: false, answers: {}, listingResult: null, built: null,
+        buildSelected: null, buildResult: null, buildNote: null,
     };
     if (!window) patch.frame = null;
     return patch;

@@ -85,7 +85,8 @@ export function createStepping({ store, client, platform }) {
 
         // Predict on: from the start, no answer given; off: the step shown is explained.
         predict(on) {
-            store.change({ predict: on, playing: false, answers: {} });
+            store.change(on ? { predict: true, build: false, playing: false, answers: {} }
+                : { predict: false, playing: false, answers: {} });
             const { stepping, stepIndex } = store.state;
             if (on) goTo(0);
             else if (stepping && stepIndex > 0) explainStep(stepIndex);

@@ -6,11 +6,14 @@ import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
 import { boxAt, boxOf, leavesMade, regionAt, regionsOf, scaleOf } from '../lib/regions.js';
 import { kRegionFields } from '../program/requests.js';
 import { asking } from '../lib/predict.js';
+import { builtNodes, regionsInOrder } from '../lib/build.js';
 import { ruleOf, ruleRefusalOf } from '../lib/reasons.js';
 import { reveal } from './listing.js';
 
 const kFrameGrey = '#646464';            // the program's frames, (100, 100, 100)
 const kOutline = '#ff00ff';              // the region explained, or made at the step shown
+const kWrongEdge = '#ffff00';            // a region of a student's tree that is not right, dashed
+const kWrongDash = [4, 3];               // on a black line, so that it shows on any colour
 const kSegmentEdge = [255, 128, 0, 255]; // the merge's segments' outlines
 const kLetterRoom = 12;                  // canvas pixels a side, for a class's letter
 const kBlockLines = 64;                  // lines of the lab's listing laid out together
@@ -192,6 +195,7 @@ export function labView({ store, page, words }) {
         const box = [];
         for (const k of leavesMade(nodes, count)) {
             const status = names[regionAt(nodes, k).status];
+            if (status === undefined) continue; // a student's leaf given no class yet
             const [left, top, right, bottom] = boxAt(nodes, k, scale, box);
             const w = right - left;
             const h = bottom - top;
@@ -239,8 +243,21 @@ export function labView({ store, page, words }) {
         g.putImageData(image, 0, 0);
     }
 
+    // The student's tree: its leaves' classes marked, the region chosen outlined and, once
+    // checked, the regions that are not right marked.
+    function drawBuilt(state) {
+        const regions = regionsInOrder(state.built);
+        const at = new Map(regions.map(({ path }, k) => [path.join(' '), k]));
+        const { statuses } = state.program;
+        drawTree(canvas.getContext('2d'), copy, state.labPicture, builtNodes(regions, statuses),
+            regions.length, { marks: statuses, segments: null,
+                outlined: at.get(state.buildSelected.join(' ')) ?? null,
+                wrong: state.buildResult?.wrong.map(({ path }) => at.get(path.join(' '))) });
+    }
+
     // The canvas at the step shown: what it shows is a function of the step alone.
     function drawCanvas(state) {
+        if (state.build) return drawBuilt(state);
         const { labPicture: lab, labTree: tree, stepIndex, stepping, labExplained } = state;
         const explained = labExplained?.[labExplained.length - 1];
         const outlined = explained ? [explained.x1, explained.y1, explained.x2, explained.y2]
@@ -256,8 +273,8 @@ export function labView({ store, page, words }) {
 
     // The picture, the frames of the first `count` regions of `nodes`, and what `show` asks
     // for: each leaf's class marked (`marks`, the statuses' names), the segments outlined
-    // (`segments`, each region's), and one region outlined (`outlined`, its index or its
-    // rectangle).
+    // (`segments`, each region's), regions marked wrong (`wrong`, their indices) and one region
+    // outlined (`outlined`, its index or its rectangle).
     function drawTree(g, picture, size, nodes, count, show) {
         const on = g.canvas;
         g.imageSmoothingEnabled = false;
@@ -275,6 +292,17 @@ export function labView({ store, page, words }) {
         for (let k = 0; k < count; k++) frame(boxAt(nodes, k, scale, box), 0.5);
         g.stroke();
         if (show.segments) outlineSegments(g, on, nodes, show.segments, scale);
+        if (show.wrong) {
+            g.lineWidth = 2;
+            g.beginPath();
+            for (const k of show.wrong) frame(boxAt(nodes, k, scale, box), 2);
+            g.strokeStyle = '#000';
+            g.stroke();
+            g.setLineDash(kWrongDash);
+            g.strokeStyle = kWrongEdge;
+            g.stroke();
+            g.setLineDash([]);
+        }
         const { outlined } = show;
         if (outlined === null) return;
         g.strokeStyle = kOutline;
@@ -372,11 +400,13 @@ export function labView({ store, page, words }) {
         if (drawn || 'merge' in patch || spoken) showSegments(state);
         if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
             'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch ||
-            'answers' in patch || 'predict' in patch) {
+            'answers' in patch || 'predict' in patch || 'build' in patch || 'built' in patch ||
+            'buildSelected' in patch || 'buildResult' in patch) {
             drawCanvas(state);
         }
-        // The tree's listing would give every answer away while the steps ask.
-        if ('predict' in patch) listing.hidden = state.predict;
+        // The tree's listing would give every answer away while the steps ask or the student
+        // builds.
+        if ('predict' in patch || 'build' in patch) listing.hidden = state.predict || state.build;
         if (drawn || 'stepping' in patch || 'stepIndex' in patch || 'labExplained' in patch) {
             showListing(state.labTree);
             markLine(state);
@@ -392,7 +422,8 @@ export function labView({ store, page, words }) {
         if (blob) page.save('quadtree-lab.png', blob);
     }, 'image/png'));
 
-    // A click or a tap on the lab's picture explains the lab's regions at that point.
+    // A click or a tap on the lab's picture explains the lab's regions at that point; while the
+    // student builds, it chooses or splits the student's region there.
     canvas.addEventListener('click', (event) => {
         canvas.focus();
         const { labPicture: lab } = store.state;
@@ -402,7 +433,8 @@ export function labView({ store, page, words }) {
         const row = Math.floor((event.clientY - bounds.top) * lab.height / bounds.height);
         const y = lab.height - 1 - row;
         if (x < 0 || x >= lab.width || y < 0 || y >= lab.height) return;
-        page.explaining.point('lab', x, y);
+        if (store.state.build) page.building.click(x, y);
+        else page.explaining.point('lab', x, y);
     });
 
     // A click on a line of the lab's listing explains its region: the line is found by its

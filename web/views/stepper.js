@@ -88,7 +88,9 @@ export function stepperView({ store, page, words }) {
     }
     for (const element of [document.getElementById('lab-canvas'), stepper]) {
         element.addEventListener('keydown', (event) => {
-            if (event.target === speed) return; // the slider's own keys
+            // The slider's own keys; while the student builds, the picture's keys are the
+            // builder's.
+            if (event.target === speed || store.state.build) return;
             const name = kStepKeys[event.key];
             if (!name || event.ctrlKey || event.metaKey || event.altKey) return;
             event.preventDefault();
