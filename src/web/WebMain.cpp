@@ -618,10 +618,11 @@ val lab(val rule) {
 }
 
 // The quadrants the lab's rule makes of region x1..x2, y1..y2 of the lab's picture, were it
-// mixed: {quadrants: [[x1, y1, x2, y2], ...], quadrantWidth}, none for a region the rule cannot
-// split, whose wider quadrants would be `quadrantWidth` wide. A student building the lab's tree
-// splits a region into these, as the rule would. A failure without a lab's tree, or for a region
-// that is not within its picture.
+// mixed: {quadrants: [[x1, y1, x2, y2], ...], decided, quadrantWidth, narrowest, divisor}, with
+// the rule's decision on such a region (as an explanation names it): none made where it is
+// "small" or "narrow", its wider quadrants being `quadrantWidth` wide against the narrowest
+// region the rule makes. A student building the lab's tree splits a region into these, as the
+// rule would. A failure without a lab's tree, or for a region that is not within its picture.
 val quadrants(int x1, int y1, int x2, int y2) {
     const quadTree* t = front.lab.tree;
     if (t == nullptr) return Failure("the lab has no tree");
@@ -633,9 +634,13 @@ val quadrants(int x1, int y1, int x2, int y2) {
     val list = val::array();
     for (int q = 0; q < count; q++)
         list.call<void>("push", CopyOf(made[q], 4));
+    const nodoQuad mixed(x1, y1, x2, y2, GRAY);
     val reply = val::object();
     reply.set("quadrants", list);
+    reply.set("decided", std::string(DecisionName(t->Decide(&mixed))));
     reply.set("quadrantWidth", t->QuadrantWidth(x1, x2));
+    reply.set("narrowest", t->rule.Narrowest(t->source->SizeX()));
+    reply.set("divisor", t->rule.divisor);
     return reply;
 }
 

@@ -351,6 +351,59 @@ async () => {
     assert.deepEqual([s.built.box, s.built.quadrants], [[0, 0, 64, 48], null]);
 });
 
+test('build: what the program answers late lands only where it still fits; a region the rule ' +
+    'cannot split is said; nothing acts before the rule\'s tree', async () => {
+    const { page, program } = await opened('odd.bmp');
+    const s = page.store.state;
+    const { building } = page;
+    building.toggle(true);
+    building.split();
+    await settle();
+    // A split answered once another region is chosen: that one stays chosen.
+    building.click(0, 0);
+    program.hold('quadrants');
+    building.click(0, 0);
+    building.move('right');
+    program.release('quadrants');
+    await settle();
+    assert.deepEqual([s.buildSelected, s.built.quadrants[0].quadrants.length], [[1], 4]);
+    // A split region is given a class only once joined back; Page Up and Down move by levels.
+    building.move('left'); // the quadrant of [0] beside [1]
+    assert.deepEqual(s.buildSelected, [0, 1]);
+    building.move('parent');
+    building.classify('RED');
+    building.move('quadrant');
+    assert.deepEqual([s.built.quadrants[0].leaf, s.buildSelected], [null, [0, 0]]);
+    // 4 pixels wide, its halves of 2 are narrower than the 33-pixel picture's width / 8.
+    building.split();
+    await settle();
+    building.move('quadrant');
+    building.split();
+    await settle();
+    assert.deepEqual([s.buildSelected, s.built.quadrants[0].quadrants[0].quadrants[0].quadrants,
+        kWords.en.say(s.buildNote)], [[0, 0, 0], null, 'The rule cannot split this region: its ' +
+        'quadrants would be 2 pixels wide, narrower than 1/8 of the picture\'s width (4 pixels).']);
+    // An explanation answered once the tree has changed is dropped.
+    building.move('parent');
+    building.check();
+    program.hold('explainLine');
+    building.click(20, 5);
+    building.classify('GREEN');
+    program.release('explainLine');
+    await settle();
+    assert.deepEqual([s.buildSelected, s.labExplained, s.buildResult], [[1], null, null]);
+    // While another picture's tree is made, nothing acts.
+    program.hold('lab');
+    page.opening.openFile(fileOf('blocks.bmp'));
+    await settle();
+    for (const act of ['split', 'join', 'check', 'answer']) building[act]();
+    building.click(1, 1);
+    assert.deepEqual([s.build, s.labTree, s.buildResult, s.built.quadrants], [true, null, null,
+        null]);
+    program.release('lab');
+    await settle();
+});
+
 test('a program that fails ends, says why, and a new one opens the next picture', async () => {
     const made = await opened('blocks.bmp');
     const { page } = made;

@@ -183,11 +183,15 @@ export class FakeProgram {
                 shareTenths: [0, 0, 0, 0, 1000], square: [480, 0], status: 3, area: 4,
                 classTenths: 0, decided: 'split', made: 4, narrowest: 1, quadrantWidth: 1 }] };
         case 'quadrants': {
-            // Halves, as its trees' whole numbers split them; none under two pixels wide.
+            // Halves, as its trees' whole numbers split them; none under two pixels wide, nor
+            // where the wider half is narrower than the picture's width / 8.
             const { x1, y1, x2, y2 } = request;
             const [xm, ym] = [Math.floor((x1 + x2) / 2), Math.floor((y1 + y2) / 2)];
-            return { quadrants: x2 - x1 < 2 ? [] : [[x1, y1, xm, ym], [xm, y1, x2, ym],
-                [x1, ym, xm, y2], [xm, ym, x2, y2]], quadrantWidth: x2 - xm };
+            const narrowest = Math.floor(this.open.width / 8);
+            const decided = x2 - x1 < 2 ? 'small' : x2 - xm < narrowest ? 'narrow' : 'split';
+            return { quadrants: decided !== 'split' ? [] : [[x1, y1, xm, ym], [xm, y1, x2, ym],
+                [x1, ym, xm, y2], [xm, ym, x2, y2]], decided, quadrantWidth: x2 - xm, narrowest,
+                divisor: 8 };
         }
         case 'csv':
             return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n',

@@ -3,11 +3,12 @@
 // explains them. An explanation of a tree that has been replaced since it was asked is dropped.
 
 export function createExplaining({ store, client, lab }) {
-    async function explain(tree, request, values) {
+    // `still()` says whether the explanation is still wanted when it comes.
+    async function explain(tree, request, values, still = () => true) {
         const of = tree === 'lab' ? 'labTree' : 'programTree';
         const asked = store.state[of];
         const reply = await client.ask(request, { tree, ...values });
-        if (!reply || reply.regions.length === 0 || store.state[of] !== asked) return;
+        if (!reply || reply.regions.length === 0 || store.state[of] !== asked || !still()) return;
         const { regions } = reply;
         if (tree === 'lab') return store.change({ labExplained: regions });
         return store.change({ explained: regions, markedRegion: regions[regions.length - 1] });
@@ -35,10 +36,11 @@ export function createExplaining({ store, client, lab }) {
             return undefined;
         },
 
-        // Line `line` of the tree's listing, from 0.
-        line(tree, line) {
+        // Line `line` of the tree's listing, from 0; dropped when it comes where `still()` no
+        // longer holds.
+        line(tree, line, still) {
             if (tree === 'lab' ? labExplains() : programExplains()) {
-                return explain(tree, 'explainLine', { line });
+                return explain(tree, 'explainLine', { line }, still);
             }
             return undefined;
         },

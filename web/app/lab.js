@@ -45,9 +45,15 @@ export function createLab({ store, client }) {
             // start.
             const steps = store.state.predict ? { stepping: true, stepIndex: 0, stepRegions: null,
                 playing: false } : wholeTree(reply.tree);
-            // A student's tree checked against another rule's is not checked against this one.
+            // A student's tree checked against another rule's is not checked against this one;
+            // and its quadrants are those made down to the rule's narrowest region, so another
+            // narrowest starts it again.
+            const before = store.state.labTree;
+            const regrown = before !== null && before.narrowest !== reply.tree.narrowest
+                ? { built: builtRoot(lab.width, lab.height), buildSelected: [], buildNote: null }
+                : {};
             store.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
-                labExplained: null, answers: {}, buildResult: null, ...steps });
+                labExplained: null, answers: {}, buildResult: null, ...regrown, ...steps });
         }
         busy = false;
     }

@@ -11,6 +11,10 @@ import { regionAt } from './regions.js';
 export const builtRoot = (width, height) => ({ box: [0, 0, width, height], leaf: null,
     quadrants: null });
 
+// Whether two paths lead to one region.
+export const samePath = (a, b) => a !== null && b !== null && a.length === b.length &&
+    a.every((q, i) => q === b[i]);
+
 // The region at `path`, or null where there is none.
 export function regionOfPath(tree, path) {
     let region = tree;
@@ -64,6 +68,17 @@ export function besideOf(tree, path, side) {
     const y = Math.floor((y1 + y2 - 1) / 2);
     const [px, py] = { left: [x1 - 1, y], right: [x2, y], up: [x, y2], down: [x, y1 - 1] }[side];
     return pathAt(tree, px, py);
+}
+
+// The path of the outermost region of `paths` that holds pixel (x, y); null where none does.
+export function outermostAt(tree, paths, x, y) {
+    let found = null;
+    for (const path of paths) {
+        if (holds(regionOfPath(tree, path).box, x, y) && (!found || path.length < found.length)) {
+            found = path;
+        }
+    }
+    return found;
 }
 
 // Every region, root first, in the listing's order: [{region, path}].

@@ -40,9 +40,11 @@ export const kRequests = Object.freeze({
     // The lab's tree by a rule (its parameters by name) and the program's beside it, or why the
     // rule is refused. The tree's regions are kRegionFields numbers each, in `nodes`.
     lab: { takes: ['rule'], fits: (v) => has('refused')(v) || has('tree', 'program')(v) },
-    // The quadrants the lab's rule makes of a region of its picture, were it mixed: none where the
-    // rule cannot split it, its wider quadrants being `quadrantWidth` wide.
-    quadrants: { takes: ['x1', 'y1', 'x2', 'y2'], fits: has('quadrants', 'quadrantWidth') },
+    // The quadrants the lab's rule makes of a region of its picture, were it mixed, and its
+    // decision on it: none where it is 'small' or 'narrow' (its wider quadrants `quadrantWidth`
+    // wide, against the rule's `narrowest` region, of 1/`divisor` of the picture's width).
+    quadrants: { takes: ['x1', 'y1', 'x2', 'y2'], fits: has('quadrants', 'decided',
+        'quadrantWidth', 'narrowest', 'divisor') },
 });
 
 // The numbers of a region of the lab's tree, in its `nodes`: x1, y1, x2, y2, its status's value,

@@ -2,30 +2,35 @@
 // region chosen; the region chosen in words (#build-selected, its rectangle, class and verdict as
 // data); and the check (#build-result's data-right and data-regions), with the rule's verdict on
 // the region chosen. The student's tree is drawn on the lab's canvas (views/lab.js).
-import { lineOf, regionOfPath } from '../lib/build.js';
+import { lineOf, regionOfPath, samePath } from '../lib/build.js';
 import { sizeOf } from '../lib/reasons.js';
+import { kAnswerKeys } from './predict.js';
 
-// The keys on the lab's picture while building: the arrows and Home choose, a class's key (as
-// predict's answers) makes a leaf, S, Enter or Space splits, J joins.
+// The keys on the lab's picture while building: the arrows, Home, Page Up and Page Down choose;
+// predict's answers' keys make a leaf of a class (W, R, G, B, M) or split (S, and Enter or Space
+// off the buttons); J joins.
 const kMoves = { ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down',
-    Home: 'root' };
-const kLeafKeys = { w: 'WHITE', r: 'RED', g: 'GREEN', b: 'BLUE', m: 'GRAY' };
+    Home: 'root', PageUp: 'parent', PageDown: 'quadrant' };
 
 export function buildView({ store, page, words }) {
     const toggle = document.getElementById('build');
     const group = document.getElementById('building');
+    const buttons = [...group.querySelectorAll('button')];
     const selected = document.getElementById('build-selected');
     const result = document.getElementById('build-result');
-    // The steps are the rule's answer: hidden while the student builds.
-    const steps = ['stepper', 'step'].map((id) => document.getElementById(id));
+    const canvas = document.getElementById('lab-canvas');
+    // The steps and the numbers of the rule's tree would give the answer away, and the lab's
+    // toggles change only the rule's tree's drawing: hidden while the student builds.
+    const hiddenWhileBuilding = ['#stepper', '#step', '#step-keys', '#lab-numbers',
+        '.lab-toggles'].map((selector) => document.querySelector(selector));
+    const stepKeys = canvas.getAttribute('aria-describedby');
 
-    // The rule's verdict on the region chosen, once checked: 'right', how it is wrong (checkBuilt),
-    // or 'outside' the rule's regions; '' before.
+    // The rule's verdict on the region chosen, once checked: how it is wrong ({how, truth}, of
+    // checkBuilt), 'right', or 'outside' the rule's regions; '' before.
     function verdictOf(state, region) {
         const checked = state.buildResult;
         if (!checked) return '';
-        const key = state.buildSelected.join(' ');
-        const wrong = checked.wrong.find((w) => w.path.join(' ') === key);
+        const wrong = checked.wrong.find((w) => samePath(w.path, state.buildSelected));
         if (wrong) return wrong;
         // Within a region split where the rule makes a leaf, the rule has no such region.
         return lineOf(state.labTree.nodes, region.box) >= 0 ? 'right' : 'outside';
@@ -49,51 +54,68 @@ export function buildView({ store, page, words }) {
         return [said, { words: verdict === 'right' ? 'buildRight' : 'buildOutside' }];
     }
 
+    // A live region's text set only where it changes: set again, a screen reader says it again.
+    const show = (element, text) => {
+        if (element.textContent !== text) element.textContent = text;
+    };
+
     store.watch((patch, state) => {
         if ('build' in patch) {
             toggle.checked = state.build;
             group.hidden = !state.build;
-            for (const element of steps) element.hidden = state.build;
+            for (const element of hiddenWhileBuilding) element.hidden = state.build;
+            canvas.setAttribute('aria-describedby', state.build ? 'build-keys' : stepKeys);
         }
         if (!['build', 'built', 'buildSelected', 'buildResult', 'buildNote', 'labTree',
             'language'].some((name) => name in patch)) return;
         const { built, buildSelected: path, buildResult: checked, buildNote: note } = state;
         const region = built && path ? regionOfPath(built, path) : null;
-        const verdict = region ? verdictOf(state, region) : '';
+        // Nothing to act on until the rule's tree is there to check against; a split region is
+        // given a class only once joined back.
+        for (const button of buttons) {
+            button.disabled = !state.labTree || !region ||
+                (button.dataset.leaf !== undefined && region.quadrants !== null);
+        }
+        const verdict = region && state.labTree ? verdictOf(state, region) : '';
         selected.dataset.region = region ? region.box.join(' ') : '';
         selected.dataset.leaf = region?.quadrants ? 'split' : region?.leaf ?? '';
         selected.dataset.verdict = verdict.how ?? verdict;
-        selected.textContent = !state.build || !region ? '' : [...chosenWords(state, region,
-            verdict), ...note ? [note] : []].map((s) => words.say(s)).join(' ');
+        show(selected, !state.build || !region ? '' : [...chosenWords(state, region, verdict),
+            ...note ? [note] : []].map((s) => words.say(s)).join(' '));
         result.dataset.right = checked ? checked.right : '';
         result.dataset.regions = checked ? checked.regions : '';
-        result.textContent = checked ? words.say({ words: 'buildResult', values: {
-            right: checked.right, regions: { words: 'regions', values: { count: checked.regions } },
-            marked: { words: 'buildMarked', values: { count: checked.wrong.length } } } }) : '';
+        show(result, checked ? words.say({ words: 'buildResult', values: {
+            right: checked.right, count: checked.regions,
+            marked: { words: 'buildMarked', values: { count: checked.wrong.length } } } }) : '');
     });
 
-    toggle.addEventListener('change', () => page.building.toggle(toggle.checked));
+    toggle.addEventListener('change', () => {
+        page.building.toggle(toggle.checked);
+        toggle.checked = store.state.build; // not without the rule's tree
+    });
     for (const button of group.querySelectorAll('[data-leaf]')) {
         button.addEventListener('click', () => page.building.classify(button.dataset.leaf));
     }
-    const actions = { 'build-split': 'split', 'build-join': 'join', 'build-check': 'check',
-        'build-answer': 'answer' };
+    const actions = { 'build-split': 'split', 'build-join': 'join', 'build-check': 'check' };
     for (const [id, action] of Object.entries(actions)) {
         document.getElementById(id).addEventListener('click', () => page.building[action]());
     }
-    for (const element of [document.getElementById('lab-canvas'), group]) {
+    // The button goes with the student's tree: the focus goes on to the rule's steps.
+    document.getElementById('build-answer').addEventListener('click', () => {
+        page.building.answer();
+        canvas.focus();
+    });
+    for (const element of [canvas, group]) {
         element.addEventListener('keydown', (event) => {
             if (!store.state.build || event.ctrlKey || event.metaKey || event.altKey) return;
+            const { key } = event;
+            const answer = kAnswerKeys[key.toLowerCase()];
             // The buttons' own Enter and Space.
-            const onButton = event.target.tagName === 'BUTTON';
-            const key = event.key;
-            const leaf = kLeafKeys[key.toLowerCase()];
+            const acts = (key === 'Enter' || key === ' ') && event.target.tagName !== 'BUTTON';
             if (kMoves[key]) page.building.move(kMoves[key]);
-            else if (leaf) page.building.classify(leaf);
-            else if (key === 's' || key === 'S' || ((key === 'Enter' || key === ' ') &&
-                !onButton)) {
-                page.building.split();
-            } else if (key === 'j' || key === 'J') page.building.join();
+            else if (answer === 'split' || acts) page.building.split();
+            else if (answer) page.building.classify(answer);
+            else if (key === 'j' || key === 'J') page.building.join();
             else return;
             event.preventDefault();
         });

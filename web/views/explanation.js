@@ -43,11 +43,13 @@ export function explanationView({ store, words }) {
             chain.hidden = state.explained === null;
             why.hidden = state.explained !== null;
         }
-        if ('labExplained' in patch || 'stepRegions' in patch || 'labTree' in patch || spoken) {
+        if ('labExplained' in patch || 'stepRegions' in patch || 'labTree' in patch ||
+            'build' in patch || spoken) {
             const regions = state.labExplained ?? state.stepRegions?.regions ?? null;
             if (regions) fill(labChain, regions, state.labTree.rule, said);
-            // A step that asks shows nothing of the last step's regions either.
-            else if ('labTree' in patch || asking(state)) labChain.hidden = true;
+            // A step that asks shows nothing of the last step's regions either, nor does a
+            // student's tree before its region chosen is explained.
+            else if ('labTree' in patch || asking(state) || state.build) labChain.hidden = true;
         }
     });
 }

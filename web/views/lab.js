@@ -324,7 +324,7 @@ export function labView({ store, page, words }) {
 
     function showSegments(state) {
         const tree = state.labTree;
-        segments.hidden = !state.merge || !tree;
+        segments.hidden = !state.merge || !tree || state.build; // of the rule's tree
         if (segments.hidden) return;
         const { count, uniformLeaves: uniform, mixedLeaves: mixed } = tree.segments;
         segments.dataset.count = count;
@@ -397,7 +397,7 @@ export function labView({ store, page, words }) {
             }
         }
         if (drawn || 'programNumbers' in patch || spoken) showNumbers(state);
-        if (drawn || 'merge' in patch || spoken) showSegments(state);
+        if (drawn || 'merge' in patch || 'build' in patch || spoken) showSegments(state);
         if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
             'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch ||
             'answers' in patch || 'predict' in patch || 'build' in patch || 'built' in patch ||
@@ -406,7 +406,9 @@ export function labView({ store, page, words }) {
         }
         // The tree's listing would give every answer away while the steps ask or the student
         // builds.
-        if ('predict' in patch || 'build' in patch) listing.hidden = state.predict || state.build;
+        if ('predict' in patch || 'build' in patch) {
+            listing.hidden = state.predict || state.build;
+        }
         if (drawn || 'stepping' in patch || 'stepIndex' in patch || 'labExplained' in patch) {
             showListing(state.labTree);
             markLine(state);

@@ -5,7 +5,7 @@
 import { asking, scoreOf, truthOf, verdictOf } from '../lib/predict.js';
 
 // The keys of the answers: the initials of the listing's names, M for a mixed leaf, S for split.
-const kAnswerKeys = { w: 'WHITE', r: 'RED', g: 'GREEN', b: 'BLUE', m: 'GRAY', s: 'split' };
+export const kAnswerKeys = { w: 'WHITE', r: 'RED', g: 'GREEN', b: 'BLUE', m: 'GRAY', s: 'split' };
 
 export function predictView({ store, page, words }) {
     const toggle = document.getElementById('predict');
