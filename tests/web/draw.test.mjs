@@ -7,8 +7,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    bmp24, closePage, download, expectListing, expectStatus, expectWindow, labModel, modelIn,
-    openPage, press, scratch, session, setRule, shownStatus, waitInPage,
+    asked, bmp24, closePage, download, expectListing, expectStatus, expectWindow, inLanguage,
+    labModel, modelIn, openPage, press, scratch, session, setRule, shownStatus, waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -47,18 +47,18 @@ test('?grid= opens its picture at once, as its BMP; a malformed one is an alert'
         `${'R'.repeat(11)}${'G'.repeat(20)}`;
     const path = bmpOfGrid('address.bmp', 12, 7, pixels);
     const page = await openPage(s.browser,
-        `${s.server.address}?grid=12x7:12W2RGB10K22BWRGBK11R20G`);
+        asked(`${s.server.address}?grid=12x7:12W2RGB10K22BWRGBK11R20G`));
     await expectPicture(page, path, 12, 7, '?grid=12x7');
     await closePage(page);
 
-    const bad = await openPage(s.browser, `${s.server.address}?grid=8x8:63W`);
+    const bad = await openPage(s.browser, asked(`${s.server.address}?grid=8x8:63W`));
     await expectStatus(bad, /^\?grid=: .+/, true, 'a malformed ?grid=');
     assert.equal(await bad.isHidden('#quadtree'), true, 'nothing opened');
     await closePage(bad);
 });
 
 test('a grid drawn by clicks and a drag opens as the BMP of its pixels', async () => {
-    const page = await openPage(s.browser, s.server.address);
+    const page = await openPage(s.browser, asked(s.server.address));
     await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
     await page.evaluate(() => {
         for (const [id, value] of [['grid-width', 6], ['grid-height', 5]]) {
@@ -110,7 +110,8 @@ function moment() {
 }
 
 test('a shared moment\'s address reopens it exactly', async () => {
-    const page = await openPage(s.browser, `${s.server.address}?grid=8x8:8W8R8G8B8K8W8R8G`);
+    const page = await openPage(s.browser,
+        asked(`${s.server.address}?grid=8x8:8W8R8G8B8K8W8R8G`));
     await expectStatus(page, shownStatus('grid.bmp', 1000, 438), false, 'the grid');
     await setRule(page, [70, 4]);
     await waitInPage(page, () => document.getElementById('lab').dataset.divisor === '4', null,
@@ -128,7 +129,7 @@ test('a shared moment\'s address reopens it exactly', async () => {
         page.evaluate(moment)]);
     await closePage(page);
     assert.deepEqual(shared, { rule: ['70', '4'], step: '3', merge: true, marks: false,
-        predict: false, lang: 'en' });
+        predict: false, lang: inLanguage({ en: 'en', pt: 'pt-BR' }) });
     const again = await openPage(s.browser, address);
     await again.evaluate(`window.moment = ${moment}`);
     await waitInPage(again, (expected) => JSON.stringify(window.moment()) === expected,
@@ -157,7 +158,8 @@ test('the lab\'s tree as SVG: a rectangle a leaf, a square a region, the step\'s
     const pixels = `${'W'.repeat(20)}${'R'.repeat(12)}${'G'.repeat(20)}${'B'.repeat(12)}`;
     const path = bmpOfGrid('figure.bmp', 8, 8, pixels);
     const [tree] = labModel(path, [[95, 8]]);
-    const page = await openPage(s.browser, `${s.server.address}?grid=8x8:20W12R20G12B&step=4`);
+    const page = await openPage(s.browser,
+        asked(`${s.server.address}?grid=8x8:20W12R20G12B&step=4`));
     await waitInPage(page, () => document.getElementById('step').dataset.index === '4', null,
         () => 'another step', 'step 4');
     const svg = (await download(page, '#save-svg')).text;
