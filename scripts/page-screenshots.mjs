@@ -1,8 +1,10 @@
 // Takes the README's screenshots of the page in Debian's Chromium: the rule lab on the blocks
 // sample at 80 % and 1/16 with the merge shown, and a step of its making; and the page in
-// Portuguese after q with a point explained, on a desktop and on a phone. Writes
-// docs/images/{lab,step,web-pt,web-pt-phone}.png. Run by scripts/screenshots, after
-// scripts/build-web and the npm packages of tests/web.
+// Portuguese after q with a point explained, on a desktop and on a phone; predict, a drawn grid
+// and a built tree, on a desktop in English and a phone in Portuguese; and the lab's tree as an
+// SVG figure. Writes docs/images/{lab,step,web-pt,web-pt-phone}.png,
+// docs/images/{predict,grid,build}{,-phone}.png and docs/images/lab-tree.svg. Run by
+// scripts/screenshots, after scripts/build-web and the npm packages of tests/web.
 import { spawn } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -67,6 +69,114 @@ try {
             clip: { x: 0, y: 0, width: device.viewport.width, height: Math.ceil(end) + 8 } });
         await context.close();
     }
+
+    // Predict, a drawn grid and a built tree, on a desktop in English and on a phone in
+    // Portuguese.
+    const devices = [['', { viewport: { width: 1300, height: 900 } }, 'en'],
+        ['-phone', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true,
+            hasTouch: true }, 'pt']];
+    for (const [suffix, device, lang] of devices) {
+        const context = await browser.newContext(device);
+        const page = await context.newPage();
+        const tap = (selector) => (device.hasTouch ? page.locator(selector).tap()
+            : page.locator(selector).click());
+        // The element's box on the page, scrolled to.
+        const boxOf = async (selector) => {
+            await page.locator(selector).scrollIntoViewIfNeeded();
+            const b = await page.locator(selector).boundingBox();
+            const scrolled = await page.evaluate(() => scrollY);
+            return { ...b, y: b.y + scrolled };
+        };
+        // The page from the top of `from` to the bottom of the lowest of `to`.
+        const shoot = async (name, from, to) => {
+            const top = (await boxOf(from)).y - 8;
+            let bottom = 0;
+            for (const selector of to) {
+                const b = await boxOf(selector);
+                bottom = Math.max(bottom, b.y + b.height);
+            }
+            await page.screenshot({ path: join(root, `docs/images/${name}${suffix}.png`),
+                fullPage: true, clip: { x: 0, y: top, width: device.viewport.width,
+                    height: Math.ceil(bottom - top) + 8 } });
+        };
+
+        // Predict: the root answered right, its first quadrant wrong.
+        await page.goto(`${address}?lang=${lang}`);
+        await page.waitForFunction(() => document.getElementById('lab').dataset.share === '95');
+        await tap('#predict');
+        await tap('#stepper [data-step="next"]');
+        await tap('#answers [data-predict="split"]');
+        await tap('#stepper [data-step="next"]');
+        await tap('#answers [data-predict="RED"]');
+        await page.waitForFunction(() => document.getElementById('step').dataset.verdict !== '' &&
+            document.getElementById('step').dataset.index === '2');
+        await shoot('predict', '#stepper', ['#lab-canvas', '#rule-code']);
+
+        // A drawn grid: the exercises' 8 x 8.
+        await page.goto(`${address}?lang=${lang}&grid=8x8:3W2R3W3W2R3W8W8W2G2W2B2W2G2W2B2W8W2W4K2W`);
+        await page.waitForFunction(() => document.getElementById('lab').dataset.share === '95');
+        await shoot('grid', '#draw', ['#draw']);
+
+        // A tree built on a 16 x 16 picture: the quadrants and the upper left one's quadrants
+        // made, the upper right one given the wrong class and a mixed block left unsplit; checked,
+        // the upper right one chosen and explained.
+        const grid = Array.from({ length: 256 }, (_, i) => {
+            const [x, top] = [i % 16, Math.floor(i / 16)];
+            if (top >= 8) return x < 8 ? 'W' : 'R';
+            if (x >= 8) return 'G';
+            if (top < 4) return x < 4 ? 'G' : 'B';
+            return x < 4 ? 'W' : 'WRGBK'[(x * 7 + top * 3) % 5];
+        }).join('');
+        await page.goto(`${address}?lang=${lang}&grid=16x16:${grid}&build=1`);
+        await page.waitForFunction(() => document.getElementById('build').checked);
+        // Pixel (x, y) of the picture, row 0 at the bottom, clicked or tapped.
+        const at = async (x, y) => {
+            await page.locator('#lab-canvas').scrollIntoViewIfNeeded();
+            const b = await page.locator('#lab-canvas').boundingBox();
+            const [cx, cy] = [b.x + (x + 0.5) * b.width / 16, b.y + (15 - y + 0.5) * b.height / 16];
+            if (device.hasTouch) await page.touchscreen.tap(cx, cy);
+            else await page.mouse.click(cx, cy);
+        };
+        const chosen = (region) => page.waitForFunction((r) => document
+            .getElementById('build-selected').dataset.region === r, region);
+        await at(8, 8);
+        await page.waitForFunction(() => document.getElementById('build-selected').dataset.leaf ===
+            'split');
+        for (const [x, y, box, leaf] of [[4, 4, '0 0 8 8', 'WHITE'], [12, 4, '8 0 16 8', 'RED'],
+            [12, 12, '8 8 16 16', 'BLUE']]) {
+            await at(x, y);
+            await chosen(box);
+            await tap(`[data-leaf="${leaf}"]`);
+        }
+        await at(4, 12);
+        await chosen('0 8 8 16');
+        await at(4, 12);
+        await page.waitForFunction(() => document.getElementById('build-selected').dataset.leaf ===
+            'split');
+        for (const [x, y, box, leaf] of [[2, 10, '0 8 4 12', 'WHITE'],
+            [6, 10, '4 8 8 12', 'GRAY'], [2, 14, '0 12 4 16', 'GREEN'],
+            [6, 14, '4 12 8 16', 'BLUE']]) {
+            await at(x, y);
+            await chosen(box);
+            await tap(`[data-leaf="${leaf}"]`);
+        }
+        await tap('#build-check');
+        await at(12, 12);
+        await page.waitForFunction(() => !document.getElementById('lab-chain').hidden);
+        await shoot('build', '.build-switch', ['#lab-canvas', '#lab-chain']);
+        await context.close();
+    }
+
+    // The lab's tree of the blocks sample as an SVG figure, its classes marked, step 9 marked.
+    const figure = await browser.newPage({ viewport: { width: 1300, height: 900 } });
+    await figure.goto(address);
+    await figure.waitForFunction(() => document.getElementById('lab').dataset.share === '95');
+    await figure.click('#class-marks');
+    await figure.click('#stepper [data-step="first"]');
+    for (let i = 0; i < 9; i++) await figure.click('#stepper [data-step="next"]');
+    const saved = figure.waitForEvent('download');
+    await figure.click('#save-svg');
+    await (await saved).saveAs(join(root, 'docs/images/lab-tree.svg'));
 } finally {
     await browser.close();
     server.kill();
