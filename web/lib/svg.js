@@ -54,8 +54,10 @@ export function svgOf(tree, picture, statuses, { marks = false, marked = null, t
         out.push(`<rect class="leaf" id="leaf-${k}" x="${x}" y="${y}" width="${w}" ` +
             `height="${h}" fill="${kColours[name]}"/>`);
         if (marks && w >= 8 && h >= 8) {
-            out.push(`<text class="mark" x="${x + w / 2}" y="${y + h / 2}" font-size="${Math.min(
-                w, h, 24) * 0.8}" text-anchor="middle" dominant-baseline="central" ` +
+            // The letter at four fifths of the leaf's side, in whole tenths of a pixel.
+            const size = Math.round(Math.min(w, h, 24) * 8) / 10;
+            out.push(`<text class="mark" x="${x + w / 2}" y="${y + h / 2}" font-size="${size}" ` +
+                'text-anchor="middle" dominant-baseline="central" ' +
                 `fill="#000" stroke="none">${kLetters[name]}</text>`);
         }
     }
