@@ -318,6 +318,71 @@ TEST(Differential, PyramidBuildsTheRulesTree) {
         }
 }
 
+// Blocks of one grey level, or of one colour, each with pixels a random few levels off, so that
+// many regions sit near the tests' bounds of range and deviation.
+Picture RandomGreyPicture(std::mt19937& rng, int w, int h) {
+    Picture p(w, h);
+    int block = 1 + int(rng() % 20);
+    for (int by = 0; by < h; by += block)
+        for (int bx = 0; bx < w; bx += block) {
+            const bool grey = rng() % 3 != 0;
+            const int g = int(rng() % 256), spread = int(rng() % 40);
+            const Rgb base{Component(rng), Component(rng), Component(rng)};
+            for (int y = by; y < std::min(h, by + block); y++)
+                for (int x = bx; x < std::min(w, bx + block); x++) {
+                    const int v =
+                        std::clamp(g + int(rng() % unsigned(spread + 1)) - spread / 2, 0, 255);
+                    const auto c = static_cast<unsigned char>(v);
+                    p.Set(x, y, grey ? Rgb{c, c, c} : rng() % 4 == 0 ? Rgb{c, c, c} : base);
+                }
+        }
+    return p;
+}
+
+// The tests of luminance at their bounds and between, at several divisors: the tree from the
+// pixels as the rule states it, from a pyramid of sums (the lab's), and the model's are one.
+TEST(Differential, LuminanceTestsAreTheModels) {
+    using T = ModelRule::Test;
+    ModelRule rules[] = {{95, 8, T::Range, 0, 10},      {95, 8, T::Range, 20, 10},
+                         {95, 3, T::Range, 1, 10},      {95, 64, T::Range, 255, 10},
+                         {95, 8, T::Deviation, 20, 0},  {95, 8, T::Deviation, 20, 10},
+                         {95, 1, T::Deviation, 20, 3},  {95, 64, T::Deviation, 20, 128},
+                         {95, 17, T::Deviation, 20, 6}, {95, 5, T::Range, 7, 10}};
+    std::mt19937 rng(30);
+    int flat = 0, split = 0; // trees with a flat region, and trees split
+    for (int round = 0; round < 60; round++) {
+        const int w = 1 + int(rng() % (round % 2 == 0 ? 70 : 250)), h = 1 + int(rng() % 60);
+        const Picture picture = RandomGreyPicture(rng, w, h);
+        Img img(picture);
+        const int depth = SubdivisionDepth(w, std::max(1, w / 64));
+        CountPyramid sums(&img.image, 0, 0, w, h, depth, true);
+        for (const ModelRule& r : rules) {
+            const Rule rule{r.sharePercent, r.divisor,
+                            r.test == T::Range ? kRangeTest : kDeviationTest, r.range, r.deviation};
+            const std::string at = std::to_string(w) + " x " + std::to_string(h) + ", " +
+                                   (r.test == T::Range ? "range " : "deviation ") +
+                                   std::to_string(r.test == T::Range ? r.range : r.deviation) +
+                                   ", width / " + std::to_string(r.divisor);
+            const std::unique_ptr<QuadNode> expected = BuildTree(picture, r);
+            quadTree fromPixels(&img.image, &img.image, rule);
+            quadTree fromSums(&img.image, sums, rule);
+            nodoQuad* stated = fromPixels.criaQuadtreeRegra(0, 0, w, h);
+            const std::string statedRegions = Regions(stated);
+            fromPixels.Libera(stated);
+            ASSERT_EQ(Regions(fromPixels.root), Regions(expected.get())) << at;
+            ASSERT_EQ(Regions(fromSums.root), Regions(expected.get())) << at;
+            ASSERT_EQ(statedRegions, Regions(expected.get())) << at;
+            const std::string listing = ListingOf(fromSums);
+            ASSERT_EQ(listing, Listing(expected.get())) << at;
+            flat += listing.find("FLAT") != std::string::npos;
+            split += listing.find("\n-") != std::string::npos;
+        }
+    }
+    // Both ways of deciding, often: the pictures sit near the bounds.
+    EXPECT_GT(flat, 150);
+    EXPECT_GT(split, 150);
+}
+
 // The rule lab's trees, made from counts gathered once, are the model's under every rule of the
 // lab's range the picture admits: the share's and the divisor's bounds among them. The program's
 // own tree and listing are the same before and after.

@@ -71,7 +71,7 @@ public:
 // status's value.
 struct TreeTally {
     int regions = 0;
-    int leaves[5] = {};
+    int leaves[kStatusCount] = {};
 };
 TreeTally Tally(const nodoQuad* root);
 

@@ -4,7 +4,8 @@
 
 #include <iostream>
 
-std::string nodoQuad::strStatus[5] = {"RED   ", "GREEN ", "BLUE  ", "GRAY  ", "WHITE "};
+std::string nodoQuad::strStatus[kStatusCount] = {"RED   ", "GREEN ", "BLUE  ",
+                                                 "GRAY  ", "WHITE ", "FLAT  "};
 
 uint64_t CountOf(const ClassCounts& c, int status) {
     switch (status) {

@@ -73,23 +73,35 @@ int Middle(int a, int b) {
     return a + (b - a) / 2;
 }
 
-int StatusOf(const Rule& rule, const ClassCounts& c, int x1, int y1, int x2, int y2) {
-    uint64_t area = uint64_t(x2 - x1) * uint64_t(y2 - y1);
-    for (int status : kClassStatuses)
-        if (rule.Reaches(CountOf(c, status), area)) return status;
-    return GRAY;
+uint64_t AreaOf(int x1, int y1, int x2, int y2) {
+    return uint64_t(x2 - x1) * uint64_t(y2 - y1);
 }
 
 } // namespace
+
+int Rule::StatusOf(const ClassCounts& c, const LuminanceSums& s, uint64_t area) const {
+    switch (test) {
+    case kRangeTest:
+        return area != 0 && RangeWithin(s, rangeLevels) ? FLAT : GRAY;
+    case kDeviationTest:
+        return area != 0 && DeviationWithin(s, area, deviationLevels) ? FLAT : GRAY;
+    default:
+        for (int status : kClassStatuses)
+            if (Reaches(CountOf(c, status), area)) return status;
+        return GRAY;
+    }
+}
 
 // The rule, region by region: each region's pixels counted where it is made, so each level
 // reads its pixels again.
 nodoQuad* quadTree::criaQuadtreeRegra(int x1, int y1, int x2, int y2) {
     if (TooNarrow(x2 - x1, rule.Narrowest(source->SizeX()))) return nullptr;
     ClassCounts counts = Contagem(x1, y1, x2, y2);
-    int status = StatusOf(rule, counts, x1, y1, x2, y2);
+    const LuminanceSums sums = rule.Luminous() ? Somas(x1, y1, x2, y2) : LuminanceSums();
+    int status = rule.StatusOf(counts, sums, AreaOf(x1, y1, x2, y2));
     nodoQuad* node = new nodoQuad(x1, y1, x2, y2, status);
     node->contagem = counts;
+    node->luminancia = sums;
     if (!Splits(status, x2 - x1)) return node;
     const int xs[3] = {x1, Middle(x1, x2), x2}, ys[3] = {y1, Middle(y1, y2), y2};
     for (int q = 0; q < 4; q++) {
@@ -151,8 +163,11 @@ std::vector<int> Halve(int a, int b, int depth) {
 nodoQuad* Build(const CountPyramid& p, int l, int i, int j, const Rule& rule, int narrowest) {
     int x1 = p.X1(l, i), y1 = p.Y1(l, j), x2 = p.X2(l, i), y2 = p.Y2(l, j);
     const ClassCounts& counts = p.Counts(l, i, j);
-    nodoQuad* node = new nodoQuad(x1, y1, x2, y2, StatusOf(rule, counts, x1, y1, x2, y2));
+    const LuminanceSums sums = p.sums.empty() ? LuminanceSums() : p.Sums(l, i, j);
+    nodoQuad* node =
+        new nodoQuad(x1, y1, x2, y2, rule.StatusOf(counts, sums, AreaOf(x1, y1, x2, y2)));
     node->contagem = counts;
+    node->luminancia = sums;
     if (!Splits(node->getStatus(), x2 - x1) || l == p.depth) return node;
     for (int q = 0; q < 4; q++) {
         int ci = 2 * i + kQuadrantHalf[q][0], cj = 2 * j + kQuadrantHalf[q][1];
@@ -173,12 +188,30 @@ int SubdivisionDepth(int width, int narrowest) {
     return deepest;
 }
 
-CountPyramid::CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth_)
+CountPyramid::CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth_,
+                           bool withSums)
     : depth(depth_), xs(Halve(x1, x2, depth_)), ys(Halve(y1, y2, depth_)),
       level(size_t(depth_) + 1) {
     CountCells(source);
+    if (withSums) {
+        sums.resize(size_t(depth) + 1);
+        SumCells(source);
+    }
     for (int l = depth - 1; l >= 0; l--)
         SumLevel(l);
+}
+
+void CountPyramid::SumCells(ImageClass* source) {
+    const size_t n = size_t(1) << depth;
+    std::vector<LuminanceSums>& cells = sums[size_t(depth)];
+    cells.resize(n * n);
+    for (size_t j = 0; j < n; j++)
+        for (int y = ys[j]; y < ys[j + 1]; y++)
+            for (size_t i = 0; i < n; i++) {
+                const unsigned char* px = source->PixelAt(xs[i], y);
+                for (int x = xs[i]; x < xs[i + 1]; x++, px += 3)
+                    cells[j * n + i].Add(px[0], px[1], px[2]);
+            }
 }
 
 void CountPyramid::CountCells(ImageClass* source) {
@@ -212,9 +245,19 @@ void CountPyramid::SumLevel(int l) {
             for (const int* half : kQuadrantHalf)
                 cells[j * m + i] +=
                     finer[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
+    if (sums.empty()) return;
+    const std::vector<LuminanceSums>& finerSums = sums[size_t(l) + 1];
+    std::vector<LuminanceSums>& cellSums = sums[size_t(l)];
+    cellSums.resize(m * m);
+    for (size_t j = 0; j < m; j++)
+        for (size_t i = 0; i < m; i++)
+            for (const int* half : kQuadrantHalf)
+                cellSums[j * m + i] +=
+                    finerSums[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
 }
 
 nodoQuad* TreeOfCounts(const CountPyramid& counts, const Rule& rule, int pictureWidth) {
+    if (rule.Luminous() && counts.sums.empty()) return nullptr;
     const int narrowest = rule.Narrowest(pictureWidth);
     if (TooNarrow(counts.X2(0, 0) - counts.X1(0, 0), narrowest)) return nullptr;
     return Build(counts, 0, 0, 0, rule, narrowest);
@@ -225,7 +268,8 @@ nodoQuad* TreeOfCounts(const CountPyramid& counts, const Rule& rule, int picture
 nodoQuad* quadTree::criaQuadtree(int x1, int y1, int x2, int y2) {
     const int narrowest = rule.Narrowest(source->SizeX());
     if (TooNarrow(x2 - x1, narrowest)) return nullptr;
-    CountPyramid counts(source, x1, y1, x2, y2, SubdivisionDepth(x2 - x1, narrowest));
+    CountPyramid counts(source, x1, y1, x2, y2, SubdivisionDepth(x2 - x1, narrowest),
+                        rule.Luminous());
     return TreeOfCounts(counts, rule, source->SizeX());
 }
 
@@ -251,6 +295,16 @@ void quadTree::Libera(nodoQuad* node) {
     delete node;
 }
 
+LuminanceSums quadTree::Somas(int x1, int y1, int x2, int y2) {
+    LuminanceSums s;
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++) {
+            const unsigned char* px = source->PixelAt(x, y);
+            s.Add(px[0], px[1], px[2]);
+        }
+    return s;
+}
+
 ClassCounts quadTree::Contagem(int x1, int y1, int x2, int y2) {
     ClassCounts c;
     const unsigned char* end = source->PixelAt(0, source->SizeY());
@@ -260,7 +314,8 @@ ClassCounts quadTree::Contagem(int x1, int y1, int x2, int y2) {
 }
 
 int quadTree::calcStatus(int x1, int y1, int x2, int y2) {
-    return StatusOf(rule, Contagem(x1, y1, x2, y2), x1, y1, x2, y2);
+    const LuminanceSums sums = rule.Luminous() ? Somas(x1, y1, x2, y2) : LuminanceSums();
+    return rule.StatusOf(Contagem(x1, y1, x2, y2), sums, AreaOf(x1, y1, x2, y2));
 }
 
 void quadTree::Caminha() {

@@ -30,15 +30,29 @@ int RootColumn();
 // The column of the square of child `i`, on drawn level `level`, of the square at `parentColumn`.
 int ChildColumn(int parentColumn, int level, int i);
 
-// The rule's two numbers (the program's are the defaults). A region is of a class when that
-// class holds at least `sharePercent` percent of its pixels (from 1 to 100); no region narrower
-// than the picture's width / `divisor` (at least 1) is made.
+// The tests of uniformity a rule decides by: the program's, a class's share of the pixels; or a
+// test of their luminance (Uniformity.h), its range or its standard deviation.
+enum UniformityTest { kShareTest = 0, kRangeTest = 1, kDeviationTest = 2 };
+
+// The rule's numbers (the program's are the defaults). By the share test, a region is of a class
+// when that class holds at least `sharePercent` percent of its pixels (from 1 to 100); by the
+// range test, FLAT when its luminance spans at most `rangeLevels` grey levels; by the deviation
+// test, FLAT when its luminance's standard deviation is at most `deviationLevels`. Else it is
+// mixed. No region narrower than the picture's width / `divisor` (at least 1) is made.
 struct Rule {
     int sharePercent = 95;
     int divisor = 8;
+    int test = kShareTest;
+    int rangeLevels = 20;
+    int deviationLevels = 10;
 
     // Whether `count` pixels of a region of `area` pixels reach the share.
     bool Reaches(uint64_t count, uint64_t area) const;
+    // Whether its test needs the pixels' luminance sums, not their class counts alone.
+    bool Luminous() const { return test != kShareTest; }
+    // The status of a region of `area` pixels with counts `c` and sums `s`: of a class, FLAT or
+    // GRAY.
+    int StatusOf(const ClassCounts& c, const LuminanceSums& s, uint64_t area) const;
     // The narrowest region made in a picture `pictureWidth` pixels wide.
     int Narrowest(int pictureWidth) const;
 };
@@ -57,13 +71,16 @@ enum Decision {
 // exactly, so the finest grid of the deepest level holds everything: a region's counts are the
 // sum of its grid cells, and each level's table is the sum of the next one's blocks of four.
 // Kept, the counts give the tree of any rule that subdivides no deeper, without the pixels.
+// Where asked (`sums`), it keeps each cell's luminance sums beside its counts, which the tests of
+// luminance decide from; they cost a pass over the pixels themselves, not their kept classes.
 class CountPyramid {
 public:
     int depth;
-    std::vector<int> xs, ys;                     // the finest grid's bounds
-    std::vector<std::vector<ClassCounts>> level; // level L: 2^L x 2^L cells, row by row
+    std::vector<int> xs, ys;                      // the finest grid's bounds
+    std::vector<std::vector<ClassCounts>> level;  // level L: 2^L x 2^L cells, row by row
+    std::vector<std::vector<LuminanceSums>> sums; // the same cells' sums; none unless asked
 
-    CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth);
+    CountPyramid(ImageClass* source, int x1, int y1, int x2, int y2, int depth, bool sums = false);
 
     // The region of level `l` at column `i` and row `j` of that level's table.
     int X1(int l, int i) const { return xs[size_t(i) << (depth - l)]; }
@@ -73,9 +90,13 @@ public:
     const ClassCounts& Counts(int l, int i, int j) const {
         return level[size_t(l)][(size_t(j) << l) + size_t(i)];
     }
+    const LuminanceSums& Sums(int l, int i, int j) const {
+        return sums[size_t(l)][(size_t(j) << l) + size_t(i)];
+    }
 
 private:
     void CountCells(ImageClass* source); // the finest grid, row by row
+    void SumCells(ImageClass* source);   // its luminance sums, row by row
     void SumLevel(int l);                // level l from level l + 1
 };
 
@@ -84,7 +105,8 @@ private:
 int SubdivisionDepth(int width, int narrowest);
 
 // The tree of the pyramid's region by `rule`, in a picture `pictureWidth` pixels wide: the tree
-// quadTree builds from the pixels, provided the pyramid is as deep as the rule subdivides.
+// quadTree builds from the pixels, provided the pyramid is as deep as the rule subdivides and
+// keeps the sums a test of luminance needs (null where it does not).
 nodoQuad* TreeOfCounts(const CountPyramid& counts, const Rule& rule, int pictureWidth);
 
 class quadTree {
@@ -112,6 +134,8 @@ public:
     // The pixels of each class in a region, from which calcStatus decides: always counted from
     // the pixels, never from classes the picture keeps, so that the rule as stated checks them.
     ClassCounts Contagem(int x1, int y1, int x2, int y2);
+    // The region's luminance sums, from its pixels.
+    LuminanceSums Somas(int x1, int y1, int x2, int y2);
 
     // The decision on `node`, a region of this tree, and how many of its quadrants the rule
     // makes (none for a leaf).

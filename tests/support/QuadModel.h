@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// The values the program prints names for; the numbers are the program's own.
-enum class Status { Red = 0, Green = 1, Blue = 2, Gray = 3, White = 4 };
+// The values the program prints names for; the numbers are the program's own. Flat: uniform by a
+// test of luminance, of no class.
+enum class Status { Red = 0, Green = 1, Blue = 2, Gray = 3, White = 4, Flat = 5 };
 
 const int kCanvasWidth = 1000;
 const int kCanvasHeight = 400;
@@ -34,12 +35,18 @@ extern const Rgb kThresholdColours[14];
 // The six-character name the listing prints, e.g. "RED   ".
 const char* StatusName(Status s);
 
-// The rule's two numbers, the program's by default: a region is of a class when at least
+// The rule's numbers, the program's by default: a region is of a class when at least
 // `sharePercent` percent of its pixels are of it, and no region narrower than the picture's
-// width / `divisor` is made.
+// width / `divisor` is made. Tested by `test` Range instead, a region is flat when its
+// luminances are at most `range` grey levels apart; by Deviation, when their standard deviation
+// is at most `deviation` grey levels.
 struct ModelRule {
+    enum class Test { Share, Range, Deviation };
     int sharePercent = 95;
     int divisor = 8;
+    Test test = Test::Share;
+    int range = 20;
+    int deviation = 10;
 };
 
 // The status of columns x1..x2-1, rows y1..y2-1.
