@@ -6,6 +6,7 @@
 #include "BmpWriter.h"
 #include "Commands.h"
 #include "ImageClassNEW.h"
+#include "Lab.h"
 #include "PixelClasses.h"
 #include "PlatformFile.h"
 #include "Quadtree.h"
@@ -233,7 +234,23 @@ void BM_StreamReadNative(benchmark::State& state) {
     StreamRead(state, SumWordsNative);
 }
 
+// The rule lab's gathering of the blocky picture's counts, down to the finest divisor's depth:
+// its class counts alone (0), as the share test needs, or with the luminance sums (1) that the
+// tests of range and deviation and the mean colours need.
+void BM_LabGather(benchmark::State& state) {
+    ImageClass* img = BigPicture(true);
+    Rule finest;
+    finest.divisor = kLabDivisorMost;
+    const int depth = SubdivisionDepth(kBig, finest.Narrowest(kBig));
+    for (auto _ : state) {
+        CountPyramid counts(img, 0, 0, kBig, kBig, depth, state.range(0) == 1);
+        benchmark::DoNotOptimize(counts.level.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kBig) * kBig * 3);
+}
+
 BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LabGather)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamReadNative)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildTreeBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
