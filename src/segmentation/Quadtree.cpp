@@ -207,11 +207,8 @@ void CountPyramid::SumCells(ImageClass* source) {
     cells.resize(n * n);
     for (size_t j = 0; j < n; j++)
         for (int y = ys[j]; y < ys[j + 1]; y++)
-            for (size_t i = 0; i < n; i++) {
-                const unsigned char* px = source->PixelAt(xs[i], y);
-                for (int x = xs[i]; x < xs[i + 1]; x++, px += 3)
-                    cells[j * n + i].Add(px[0], px[1], px[2]);
-            }
+            for (size_t i = 0; i < n; i++)
+                cells[j * n + i].AddRow(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]));
 }
 
 void CountPyramid::CountCells(ImageClass* source) {

@@ -43,6 +43,36 @@ void LuminanceSums::Add(unsigned r, unsigned g, unsigned b) {
     blue += b;
 }
 
+// In pieces of at most 2^16 pixels, whose sums of L (under 2^31) and of L^2 pixel by pixel
+// (under 2^30) fit 32 bits, so that the compiler can keep them in vector lanes.
+void LuminanceSums::AddRow(const unsigned char* rgb, size_t n) {
+    const size_t kPiece = size_t(1) << 16;
+    for (size_t start = 0; start < n; start += kPiece) {
+        const size_t end = std::min(n, start + kPiece);
+        uint32_t sumL = 0, sumR = 0, sumG = 0, sumB = 0;
+        uint64_t sumSquares = 0;
+        int low = least, high = most;
+        for (size_t i = start; i < end; i++) {
+            const uint32_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+            const uint32_t l = 30 * r + 59 * g + 11 * b;
+            sumL += l;
+            sumSquares += l * l;
+            low = std::min(low, int(l));
+            high = std::max(high, int(l));
+            sumR += r;
+            sumG += g;
+            sumB += b;
+        }
+        least = low;
+        most = high;
+        sum += sumL;
+        squares += sumSquares;
+        red += sumR;
+        green += sumG;
+        blue += sumB;
+    }
+}
+
 LuminanceSums& LuminanceSums::operator+=(const LuminanceSums& o) {
     least = std::min(least, o.least);
     most = std::max(most, o.most);

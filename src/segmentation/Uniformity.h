@@ -9,6 +9,7 @@
 #define UNIFORMITY_H
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 // What the tests need of a region's pixels, summed cell by cell as class counts are: its least
@@ -22,6 +23,8 @@ struct LuminanceSums {
     uint64_t red = 0, green = 0, blue = 0;
 
     void Add(unsigned r, unsigned g, unsigned b);
+    // The `n` pixels of a row, RGB, three bytes each.
+    void AddRow(const unsigned char* rgb, size_t n);
     LuminanceSums& operator+=(const LuminanceSums& o);
 };
 
