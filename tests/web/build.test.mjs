@@ -9,7 +9,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import {
-    asked, bmp24, closePage, expectShown, labModel, openPage, scratch, session, waitInPage,
+    asked, bmp24, closePage, expectShown, inLanguage, labModel, openPage, scratch, session,
+    waitInPage,
 } from './support.mjs';
 
 const folder = scratch();
@@ -231,11 +232,13 @@ test('build: a region the rule cannot split stays a leaf, and the page says why'
         await expectBuilt(page, { region: boxOf(region), leaf: 'split' }, `${region} split`);
     }
     await chooseRegion(page, narrow, 'the narrow region');
-    const before = await page.evaluate(() => document.getElementById('build-selected')
-        .textContent);
     await clickRegion(page, narrow);
-    await waitInPage(page, (text) => document.getElementById('build-selected').textContent !==
-        text, before, () => 'nothing said', 'why it cannot be split');
+    await waitInPage(page, (why) => document.getElementById('build-selected').textContent
+        .endsWith(why), inLanguage({ en: 'The rule cannot split this region: its quadrants ' +
+        'would be 1 pixel wide, narrower than 1/8 of the picture\'s width (2 pixels).',
+    pt: 'A regra não divide esta região: seus quadrantes teriam 1 pixel de largura, mais ' +
+        'estreitos que 1/8 da largura da imagem (2 pixels).' }),
+    () => document.getElementById('build-selected').textContent, 'why it cannot be split');
     await expectBuilt(page, { region: boxOf(narrow), leaf: '' }, 'still a leaf');
     await closePage(page);
 });
