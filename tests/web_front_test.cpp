@@ -234,6 +234,7 @@ TEST(Lab, KeepsThePictureAsGathered) {
     Picture p(64, 64, kWhite);
     p.Fill(0, 0, 32, 32, kRed);
     p.Fill(32, 32, 40, 40, kBlue);
+    p.Fill(40, 4, 43, 5, kBlack); // three pixels of no class in a white leaf
     App app(p);
     RuleLab labs;
     ASSERT_TRUE(labs.Gather(Image));
@@ -255,6 +256,8 @@ TEST(Lab, KeepsThePictureAsGathered) {
     EXPECT_EQ(t.leaves[WHITE], 8);
     EXPECT_EQ(t.leaves[BLUE], 1);
     EXPECT_EQ(t.leaves[GREEN] + t.leaves[GRAY], 0);
+    EXPECT_EQ(t.depth, 3);
+    EXPECT_EQ(t.wrong, 3u);
 }
 
 } // namespace

@@ -13,6 +13,7 @@ import { answerView } from './views/answer.js';
 import { buildView } from './views/build.js';
 import { drawView } from './views/draw.js';
 import { explanationView } from './views/explanation.js';
+import { figuresView } from './views/figures.js';
 import { filesView } from './views/files.js';
 import { keysView } from './views/keys.js';
 import { labView } from './views/lab.js';
@@ -114,8 +115,8 @@ const words = {
     catalogs: spoken,
 };
 for (const view of [textView, statusView, windowView, keysView, listingView, explanationView,
-    labView, stepperView, predictView, buildView, shareView, presentView, answerView, drawView,
-    filesView]) {
+    labView, figuresView, stepperView, predictView, buildView, shareView, presentView, answerView,
+    drawView, filesView]) {
     view({ store, page, words });
 }
 // Each view draws the state as it starts, all of it, not what the document held.

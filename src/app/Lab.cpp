@@ -2,6 +2,8 @@
 // counts.
 #include "Lab.h"
 
+#include <algorithm>
+
 bool RuleLab::Gather(ImageClass* source) {
     Close();
     if (source == nullptr) return false;
@@ -52,17 +54,22 @@ void RuleLab::Close() {
 
 TreeTally Tally(const nodoQuad* root) {
     TreeTally t;
-    auto count = [&t](const nodoQuad* node, auto& self) -> void {
+    auto count = [&t](const nodoQuad* node, int depth, auto& self) -> void {
         if (node == nullptr) return;
         t.regions++;
+        t.depth = std::max(t.depth, depth);
         bool leaf = true;
         for (int i = 0; i < 4; i++) {
             const nodoQuad* child = node->filho[i];
             leaf = leaf && child == nullptr;
-            self(child, self);
+            self(child, depth + 1, self);
         }
-        if (leaf) t.leaves[node->status]++;
+        if (!leaf) return;
+        t.leaves[node->status]++;
+        if (!OfAClass(node->status)) return;
+        const uint64_t area = uint64_t(node->x2 - node->x1) * uint64_t(node->y2 - node->y1);
+        t.wrong += area - CountOf(node->contagem, node->status);
     };
-    count(root, count);
+    count(root, 0, count);
     return t;
 }

@@ -67,12 +67,21 @@ public:
     void Close();
 };
 
-// A tree's regions, and its leaves (regions without quadrants) of each status, indexed by the
-// status's value.
+// A tree's regions, its leaves (regions without quadrants) of each status, indexed by the
+// status's value, and how deep it goes (the root at 0); and the pixels of its leaves of a class
+// that are not of that class, which the tree describes wrongly (mixed leaves describe none).
 struct TreeTally {
     int regions = 0;
     int leaves[kStatusCount] = {};
+    int depth = 0;
+    uint64_t wrong = 0;
 };
 TreeTally Tally(const nodoQuad* root);
+
+// What a tree costs as a pre-order code, against the picture it describes: a bit a region (split
+// or not) and three a leaf's status; the picture, 24 bits a pixel.
+const int kBitsARegion = 1;
+const int kBitsALeaf = 3;
+const int kBitsAPixel = 24;
 
 #endif

@@ -22,7 +22,12 @@ const int kStatusCount = 6;
 // reaches the share names the region.
 const int kClassStatuses[4] = {WHITE, RED, GREEN, BLUE};
 
-// The pixels of status `status`'s class in `c`; GRAY has no class, and none.
+// Whether status `status` names a class of pixels (GRAY and FLAT name none).
+inline bool OfAClass(int status) {
+    return status == WHITE || status == RED || status == GREEN || status == BLUE;
+}
+
+// The pixels of status `status`'s class in `c`; GRAY and FLAT have no class, and none.
 uint64_t CountOf(const ClassCounts& c, int status);
 
 class nodoQuad {

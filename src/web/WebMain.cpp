@@ -254,6 +254,26 @@ int SetTally(val& out, const nodoQuad* root) {
     return t.regions;
 }
 
+// What the tree `t` describes and what it costs: {regions, leaves, depth, wrong (its leaves'
+// pixels not of their class), pixels, bits (as a pre-order code), pictureBits}. Every figure is
+// a whole number well within a double's 2^53.
+val FiguresOf(const quadTree& t) {
+    const TreeTally tally = Tally(t.root);
+    int leaves = 0;
+    for (int count : tally.leaves)
+        leaves += count;
+    const double pixels = double(t.source->SizeX()) * double(t.source->SizeY());
+    val figures = val::object();
+    figures.set("regions", tally.regions);
+    figures.set("leaves", leaves);
+    figures.set("depth", tally.depth);
+    figures.set("wrong", double(tally.wrong));
+    figures.set("pixels", pixels);
+    figures.set("bits", kBitsARegion * tally.regions + kBitsALeaf * leaves);
+    figures.set("pictureBits", kBitsAPixel * pixels);
+    return figures;
+}
+
 // The `regions` regions of `root` in the listing's order, kRegionFields numbers each.
 std::vector<int32_t> Nodes(const nodoQuad* root, int regions) {
     std::vector<int32_t> nodes;
@@ -574,8 +594,8 @@ val RuleRefused(const RuleRefusal& why, const Rule& rule) {
 }
 
 // The lab's tree by `rule` ({share, divisor}, the parameters by name) beside the program's last
-// tree: {tree: {rule, picture, regions, leaves, narrowest, nodes, listing, segments}, program:
-// {regions, leaves} or null}; or {refused: why (RuleRefused)}.
+// tree: {tree: {rule, picture, regions, leaves, figures, narrowest, nodes, listing, segments},
+// program: {regions, leaves} or null}; or {refused: why (RuleRefused)}.
 val lab(val rule) {
     Rule r;
     for (const RuleParameter& p : kRuleParameters) {
@@ -594,6 +614,7 @@ val lab(val rule) {
     }
     val tree = TreeId(r, 0); // of the picture as it opened
     const int regions = SetTally(tree, t->root);
+    tree.set("figures", FiguresOf(*t));
     tree.set("narrowest", r.Narrowest(front.lab.picture->SizeX()));
     const std::vector<int32_t> nodes = Nodes(t->root, regions);
     tree.set("nodes", CopyOf(nodes.data(), nodes.size()));

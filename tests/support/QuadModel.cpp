@@ -120,6 +120,21 @@ int Luminance100(Rgb c) {
     return 30 * c.r + 59 * c.g + 11 * c.b;
 }
 
+Status ClassStatus(Rgb c) {
+    switch (ClassOf(c)) {
+    case kClassWhite:
+        return Status::White;
+    case kClassRed:
+        return Status::Red;
+    case kClassGreen:
+        return Status::Green;
+    case kClassBlue:
+        return Status::Blue;
+    default:
+        return Status::Gray;
+    }
+}
+
 const char* StatusName(Status s) {
     switch (s) {
     case Status::Red:

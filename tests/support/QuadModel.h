@@ -49,6 +49,9 @@ struct ModelRule {
     int deviation = 10;
 };
 
+// The status named by the class of a pixel of colour `c`; Gray for a pixel of no class.
+Status ClassStatus(Rgb c);
+
 // The status of columns x1..x2-1, rows y1..y2-1.
 Status Classify(const Picture& p, int x1, int y1, int x2, int y2, ModelRule rule = {});
 

@@ -22,7 +22,7 @@ const model = modelIn(folder);
 // The share's and the divisor's bounds, the program's rule, and rules between.
 const kRules = [[95, 8], [50, 1], [100, 64], [50, 64], [100, 1], [73, 5], [95, 2], [60, 13]];
 
-// What the lab shows: the rule of its tree, its listing, its numbers and its note.
+// What the lab shows: the rule of its tree, its listing, its numbers, its figures and its note.
 function labShown() {
     const lab = document.getElementById('lab');
     const numbers = [...document.querySelectorAll('#lab-numbers tbody tr')]
@@ -37,6 +37,8 @@ function labShown() {
         note: document.getElementById('lab-note').textContent,
         segments: document.getElementById('segments').hidden ? null
             : Number(document.getElementById('segments').dataset.count),
+        figures: Object.fromEntries(Object.entries(document.getElementById('figures').dataset)
+            .map(([name, value]) => [name, Number(value)])),
     };
 }
 
@@ -67,6 +69,10 @@ async function expectLab(page, expected, what, { note = false } = {}) {
     assert.deepEqual(shown.numbers.map((row) => row[0].replace(/[,.]/g, '')), column(expected),
         `${what}: the lab's numbers at ${expected.share} % and 1/${expected.divisor}`);
     assert.equal(shown.note !== '', note, `${what}: ${note ? 'a' : 'no'} note: "${shown.note}"`);
+    // The figures, the wrong pixels counted pixel by pixel by the model.
+    const { pixels, ...figures } = expected.figures;
+    assert.deepEqual(shown.figures, figures,
+        `${what}: the figures at ${expected.share} % and 1/${expected.divisor} of ${pixels} pixels`);
     if (shown.segments !== null) {
         assert.equal(shown.segments, expected.segments,
             `${what}: the merge's segments at ${expected.share} % and 1/${expected.divisor}`);

@@ -11,7 +11,9 @@
 //   quadtree-web-model lab PICTURE SHARE/DIVISOR...
 //       Prints, as JSON, the model's tree of PICTURE by each rule (a share in percent, a
 //       divisor): its listing, its regions, its leaves of each status, the segments its
-//       uniform leaves merge into, and its regions in the order they are made.
+//       uniform leaves merge into, its figures (regions, leaves, depth, the pixels its leaves
+//       of a class describe wrongly, and its bits as a pre-order code against the picture's 24
+//       a pixel), and its regions in the order they are made.
 //   quadtree-web-model random FOLDER SEED
 //       Writes random pictures as 24-bit BMP files into FOLDER, the same ones for the same seed,
 //       and prints their names, one a line.
@@ -23,6 +25,7 @@
 #include "Png.h"
 #include "QuadModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -225,6 +228,22 @@ void Nodes(const QuadNode* n, int depth, std::string* out) {
         Nodes(c.get(), depth + 1, out);
 }
 
+// The tree's figures: how deep it goes, and the pixels of its leaves of a class that are of
+// another class, or of none, pixel by pixel.
+void Figures(const QuadNode* n, int depth, const Picture& p, int* deepest, int64_t* wrong) {
+    if (n == nullptr) return;
+    *deepest = std::max(*deepest, depth);
+    bool leaf = true;
+    for (const auto& c : n->child) {
+        leaf = leaf && c == nullptr;
+        Figures(c.get(), depth + 1, p, deepest, wrong);
+    }
+    if (!leaf || n->status == Status::Gray || n->status == Status::Flat) return;
+    for (int y = n->y1; y < n->y2; y++)
+        for (int x = n->x1; x < n->x2; x++)
+            *wrong += ClassStatus(p.Get(x, y)) != n->status;
+}
+
 int Lab(const char* path, const std::vector<std::string>& rules) {
     Picture picture;
     if (!Load(path, &picture)) return 1;
@@ -249,9 +268,19 @@ int Lab(const char* path, const std::vector<std::string>& rules) {
                 ",\"regions\":" + std::to_string(regions) + ",\"leaves\":{";
         for (int s = 0; s < 5; s++)
             json += (s > 0 ? ",\"" : "\"") + NameOf(Status(s)) + "\":" + std::to_string(leaves[s]);
+        int depth = 0, allLeaves = 0;
+        int64_t wrong = 0;
+        Figures(tree.get(), 0, picture, &depth, &wrong);
+        for (int count : leaves)
+            allLeaves += count;
+        const int64_t pixels = int64_t(picture.width) * picture.height;
         json += "},\"segments\":" +
                 std::to_string(Segments(tree.get(), picture.width, picture.height)) +
-                ",\"nodes\":[" + nodes + "]}";
+                ",\"figures\":{\"regions\":" + std::to_string(regions) +
+                ",\"leaves\":" + std::to_string(allLeaves) + ",\"depth\":" + std::to_string(depth) +
+                ",\"wrong\":" + std::to_string(wrong) + ",\"pixels\":" + std::to_string(pixels) +
+                ",\"bits\":" + std::to_string(regions + 3 * allLeaves) +
+                ",\"pictureBits\":" + std::to_string(24 * pixels) + "},\"nodes\":[" + nodes + "]}";
     }
     printf("%s]\n", json.c_str());
     return 0;

@@ -21,7 +21,7 @@ export function buildView({ store, page, words }) {
     const canvas = document.getElementById('lab-canvas');
     // The steps and the numbers of the rule's tree would give the answer away, and the lab's
     // toggles change only the rule's tree's drawing: hidden while the student builds.
-    const hiddenWhileBuilding = ['#stepper', '#step', '#step-keys', '#lab-numbers',
+    const hiddenWhileBuilding = ['#stepper', '#step', '#step-keys', '#lab-numbers', '#figures',
         '.lab-toggles'].map((selector) => document.querySelector(selector));
     const stepKeys = canvas.getAttribute('aria-describedby');
 
