@@ -232,25 +232,25 @@ void CountPyramid::CountCells(ImageClass* source) {
                                  cells[j * n + i], end);
 }
 
-void CountPyramid::SumLevel(int l) {
-    const size_t m = size_t(1) << l;
-    const std::vector<ClassCounts>& finer = level[size_t(l) + 1];
-    std::vector<ClassCounts>& cells = level[size_t(l)];
+namespace {
+
+// The m x m cells of a level, each the sum of its block of four in the next level's `finer`.
+template <class Cell>
+void SumBlocks(const std::vector<Cell>& finer, std::vector<Cell>& cells, size_t m) {
     cells.resize(m * m);
     for (size_t j = 0; j < m; j++)
         for (size_t i = 0; i < m; i++)
             for (const int* half : kQuadrantHalf)
                 cells[j * m + i] +=
                     finer[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
-    if (sums.empty()) return;
-    const std::vector<LuminanceSums>& finerSums = sums[size_t(l) + 1];
-    std::vector<LuminanceSums>& cellSums = sums[size_t(l)];
-    cellSums.resize(m * m);
-    for (size_t j = 0; j < m; j++)
-        for (size_t i = 0; i < m; i++)
-            for (const int* half : kQuadrantHalf)
-                cellSums[j * m + i] +=
-                    finerSums[(2 * j + size_t(half[1])) * 2 * m + 2 * i + size_t(half[0])];
+}
+
+} // namespace
+
+void CountPyramid::SumLevel(int l) {
+    const size_t m = size_t(1) << l;
+    SumBlocks(level[size_t(l) + 1], level[size_t(l)], m);
+    if (!sums.empty()) SumBlocks(sums[size_t(l) + 1], sums[size_t(l)], m);
 }
 
 nodoQuad* TreeOfCounts(const CountPyramid& counts, const Rule& rule, int pictureWidth) {

@@ -243,8 +243,7 @@ val TreeId(const Rule& rule, int picture) {
 
 // Its regions and its leaves of each status, in the order the rule tries the classes; how many
 // regions.
-int SetTally(val& out, const nodoQuad* root) {
-    const TreeTally t = Tally(root);
+int SetTally(val& out, const TreeTally& t) {
     out.set("regions", t.regions);
     val leaves = val::object();
     for (int status : kClassStatuses)
@@ -254,11 +253,10 @@ int SetTally(val& out, const nodoQuad* root) {
     return t.regions;
 }
 
-// What the tree `t` describes and what it costs: {regions, leaves, depth, wrong (its leaves'
-// pixels not of their class), pixels, bits (as a pre-order code), pictureBits}. Every figure is
-// a whole number well within a double's 2^53.
-val FiguresOf(const quadTree& t) {
-    const TreeTally tally = Tally(t.root);
+// What the tree `t`, tallied, describes and what it costs: {regions, leaves, depth, wrong (its
+// leaves' pixels not of their class), pixels, bits (as a pre-order code), pictureBits}. Every
+// figure is a whole number well within a double's 2^53.
+val FiguresOf(const quadTree& t, const TreeTally& tally) {
     int leaves = 0;
     for (int count : tally.leaves)
         leaves += count;
@@ -613,8 +611,11 @@ val lab(val rule) {
         return reply;
     }
     val tree = TreeId(r, 0); // of the picture as it opened
-    const int regions = SetTally(tree, t->root);
-    tree.set("figures", FiguresOf(*t));
+    // One walk of the tree for its numbers and its figures: a slider makes trees one after
+    // another.
+    const TreeTally tally = Tally(t->root);
+    const int regions = SetTally(tree, tally);
+    tree.set("figures", FiguresOf(*t, tally));
     tree.set("narrowest", r.Narrowest(front.lab.picture->SizeX()));
     const std::vector<int32_t> nodes = Nodes(t->root, regions);
     tree.set("nodes", CopyOf(nodes.data(), nodes.size()));
@@ -632,7 +633,7 @@ val lab(val rule) {
     val program = val::null();
     if (QT != nullptr) {
         program = val::object();
-        SetTally(program, QT->root);
+        SetTally(program, Tally(QT->root));
     }
     reply.set("program", program);
     return reply;
