@@ -1,6 +1,7 @@
 // Pictures for the tests.
 #include "Picture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -64,4 +65,29 @@ std::string Difference(const Picture& expected, const Picture& actual) {
     }
     if (count == 0) return "";
     return first + " (" + std::to_string(count) + " pixels differ)";
+}
+
+unsigned char Component(std::mt19937& rng) {
+    static const unsigned char edges[] = {0,   100, 199, 200, 209, 210, 238, 239, 246,
+                                          247, 248, 249, 250, 251, 252, 254, 255};
+    return rng() % 4 == 0 ? static_cast<unsigned char>(rng()) : edges[rng() % sizeof edges];
+}
+
+Picture RandomGreyPicture(std::mt19937& rng, int w, int h) {
+    Picture p(w, h);
+    int block = 1 + int(rng() % 20);
+    for (int by = 0; by < h; by += block)
+        for (int bx = 0; bx < w; bx += block) {
+            const bool grey = rng() % 3 != 0;
+            const int g = int(rng() % 256), spread = int(rng() % 40);
+            const Rgb base{Component(rng), Component(rng), Component(rng)};
+            for (int y = by; y < std::min(h, by + block); y++)
+                for (int x = bx; x < std::min(w, bx + block); x++) {
+                    const int v =
+                        std::clamp(g + int(rng() % unsigned(spread + 1)) - spread / 2, 0, 255);
+                    const auto c = static_cast<unsigned char>(v);
+                    p.Set(x, y, grey ? Rgb{c, c, c} : rng() % 4 == 0 ? Rgb{c, c, c} : base);
+                }
+        }
+    return p;
 }

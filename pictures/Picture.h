@@ -1,9 +1,11 @@
 // Pictures in code: an RGB raster in the image class's layout (bottom row first, three
-// bytes a pixel, no padding), built and compared independently of the code under test.
+// bytes a pixel, no padding), built and compared independently of the code under test; and
+// random ones whose pixels sit on the tests' edges.
 #ifndef PICTURES_PICTURE_H
 #define PICTURES_PICTURE_H
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,5 +44,13 @@ Picture PictureOf(int w, int h, const unsigned char* data);
 std::string Difference(const Picture& expected, const Picture& actual);
 
 std::string ToString(Rgb c);
+
+// Components that sit on the tests' edges: the 250 of the colour classes and whatever makes
+// luminance land at or next to 250.
+unsigned char Component(std::mt19937& rng);
+
+// Blocks of one grey level, or of one colour, each with pixels a random few levels off, so that
+// many regions sit near the tests' bounds of range and deviation.
+Picture RandomGreyPicture(std::mt19937& rng, int w, int h);
 
 #endif

@@ -23,14 +23,6 @@
 
 namespace {
 
-// Components that sit on the tests' edges: the 250 of the colour classes and whatever makes
-// luminance land at or next to 250.
-unsigned char Component(std::mt19937& rng) {
-    static const unsigned char edges[] = {0,   100, 199, 200, 209, 210, 238, 239, 246,
-                                          247, 248, 249, 250, 251, 252, 254, 255};
-    return rng() % 4 == 0 ? static_cast<unsigned char>(rng()) : edges[rng() % sizeof edges];
-}
-
 // Blocks of one colour, each with a random share of other pixels, so that many regions sit
 // near `share` percent (for 95, up to 11 % of other pixels).
 Picture RandomPicture(std::mt19937& rng, int w, int h, int share = 95) {
@@ -316,27 +308,6 @@ TEST(Differential, PyramidBuildsTheRulesTree) {
                     << rule << ", region " << q[0] << "," << q[1] << "-" << q[2] << "," << q[3];
             }
         }
-}
-
-// Blocks of one grey level, or of one colour, each with pixels a random few levels off, so that
-// many regions sit near the tests' bounds of range and deviation.
-Picture RandomGreyPicture(std::mt19937& rng, int w, int h) {
-    Picture p(w, h);
-    int block = 1 + int(rng() % 20);
-    for (int by = 0; by < h; by += block)
-        for (int bx = 0; bx < w; bx += block) {
-            const bool grey = rng() % 3 != 0;
-            const int g = int(rng() % 256), spread = int(rng() % 40);
-            const Rgb base{Component(rng), Component(rng), Component(rng)};
-            for (int y = by; y < std::min(h, by + block); y++)
-                for (int x = bx; x < std::min(w, bx + block); x++) {
-                    const int v =
-                        std::clamp(g + int(rng() % unsigned(spread + 1)) - spread / 2, 0, 255);
-                    const auto c = static_cast<unsigned char>(v);
-                    p.Set(x, y, grey ? Rgb{c, c, c} : rng() % 4 == 0 ? Rgb{c, c, c} : base);
-                }
-        }
-    return p;
 }
 
 // The tests of luminance at their bounds and between, at several divisors: the tree from the

@@ -70,17 +70,20 @@ std::unique_ptr<QuadNode> ModelOf(const nodoQuad* n) {
 }
 
 // Checks the merge of `root`, a tree of a `width` x `height` picture, against the model's
-// segments of `model`, a tree of the same regions.
+// segments of `model`, a tree of the same regions; by a test of luminance, of `picture`'s pixels
+// by `rule`.
 void ExpectModelsSegments(const nodoQuad* root, const QuadNode* model, int width, int height,
-                          const std::string& what) {
+                          const std::string& what, const Rule& rule = Rule(),
+                          const Picture* picture = nullptr, ModelRule modelRule = {}) {
     std::vector<Region> regions, modelRegions;
     RegionsOf(root, &regions);
     RegionsOf(model, &modelRegions);
     ASSERT_EQ(regions, modelRegions) << what << ": the trees differ, so their merges cannot agree";
 
-    const Segmentation s = MergeLeaves(root);
+    const Segmentation s = MergeLeaves(root, rule);
     std::vector<int> labels;
-    const int modelCount = Segments(model, width, height, &labels);
+    const int modelCount = rule.Luminous() ? SegmentsByTest(*picture, model, modelRule, &labels)
+                                           : Segments(model, width, height, &labels);
     EXPECT_EQ(s.count, modelCount) << what;
     ASSERT_EQ(s.of.size(), regions.size()) << what;
 
@@ -165,6 +168,40 @@ TEST(Segments, RandomPicturesAgreeWithTheModel) {
                                          std::to_string(rule.divisor));
             }
         }
+}
+
+// By the tests of luminance, on grey pictures near their bounds: the order of joining decides,
+// and the model's, on the pixels, is the listing's order of the leaves.
+TEST(Segments, TestsOfLuminanceJoinInTheListingsOrder) {
+    using T = ModelRule::Test;
+    const ModelRule rules[] = {{95, 8, T::Range, 0, 10},      {95, 16, T::Range, 12, 10},
+                               {95, 64, T::Range, 30, 10},    {95, 8, T::Deviation, 20, 0},
+                               {95, 16, T::Deviation, 20, 5}, {95, 64, T::Deviation, 20, 12}};
+    std::mt19937 rng(7);
+    int joined = 0, refused = 0; // merges with segments of several leaves, and with more than one
+    for (int round = 0; round < 40; round++) {
+        const int w = 1 + int(rng() % 130), h = 1 + int(rng() % 90);
+        const Picture p = RandomGreyPicture(rng, w, h);
+        Img img(p);
+        CountPyramid sums(&img.image, 0, 0, w, h, SubdivisionDepth(w, std::max(1, w / 64)), true);
+        for (const ModelRule& r : rules) {
+            const Rule rule{r.sharePercent, r.divisor,
+                            r.test == T::Range ? kRangeTest : kDeviationTest, r.range, r.deviation};
+            quadTree tree(&img.image, sums, rule);
+            std::unique_ptr<QuadNode> model = BuildTree(p, r);
+            const std::string what = std::to_string(w) + " x " + std::to_string(h) +
+                                     (r.test == T::Range ? ", range " : ", deviation ") +
+                                     std::to_string(r.test == T::Range ? r.range : r.deviation) +
+                                     ", width / " + std::to_string(r.divisor);
+            ExpectModelsSegments(tree.root, model.get(), w, h, what, rule, &p, r);
+            const Segmentation s = MergeLeaves(tree.root, rule);
+            joined += s.count < s.uniformLeaves;
+            refused += s.count > 1;
+        }
+    }
+    // The pictures make both: leaves joined, and unions refused.
+    EXPECT_GT(joined, 40);
+    EXPECT_GT(refused, 40);
 }
 
 struct WholeCase {

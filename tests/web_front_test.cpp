@@ -220,6 +220,33 @@ TEST(Lab, RefusesWhatCannotBeTried) {
         EXPECT_EQ(why.width, c.code == kRuleTooFine ? c.width : 0) << at;
         EXPECT_EQ(labs.Refusal(Rule{c.share, c.divisor}).code, c.code) << at;
     }
+    // The tests' parameters have ranges of their own, checked whatever the test.
+    struct TestCase {
+        Rule rule;
+        const char* parameter;
+    } const tests[] = {
+        {Rule{95, 8, 3, 20, 10}, "predicate"},
+        {Rule{95, 8, -1, 20, 10}, "predicate"},
+        {Rule{95, 8, kRangeTest, 256, 10}, "range"},
+        {Rule{95, 8, kShareTest, -1, 10}, "range"},
+        {Rule{95, 8, kRangeTest, 0, 10}, nullptr},
+        {Rule{95, 8, kRangeTest, 255, 10}, nullptr},
+        {Rule{95, 8, kDeviationTest, 20, 129}, "deviation"},
+        {Rule{95, 8, kDeviationTest, 20, 0}, nullptr},
+        {Rule{95, 8, kDeviationTest, 20, 128}, nullptr},
+    };
+    App app(Picture(64, 64));
+    RuleLab labs;
+    ASSERT_TRUE(labs.Gather(Image));
+    for (const TestCase& c : tests) {
+        RuleRefusal why;
+        const quadTree* lab = labs.Make(c.rule, &why);
+        const std::string at = std::to_string(c.rule.test) + ", range " +
+                               std::to_string(c.rule.rangeLevels) + ", deviation " +
+                               std::to_string(c.rule.deviationLevels);
+        EXPECT_EQ(lab == nullptr, c.parameter != nullptr) << at;
+        EXPECT_STREQ(why.parameter != nullptr ? why.parameter->name : nullptr, c.parameter) << at;
+    }
     RuleLab closed;
     EXPECT_FALSE(closed.Gather(nullptr));
     RuleRefusal why;
@@ -258,6 +285,69 @@ TEST(Lab, KeepsThePictureAsGathered) {
     EXPECT_EQ(t.leaves[GREEN] + t.leaves[GRAY], 0);
     EXPECT_EQ(t.depth, 3);
     EXPECT_EQ(t.wrong, 3u);
+    // The sums of the tests of luminance too are of the picture as it opened.
+    using T = ModelRule::Test;
+    for (const ModelRule& r :
+         {ModelRule{95, 8, T::Range, 0, 10}, ModelRule{95, 8, T::Deviation, 20, 30}}) {
+        const Rule rule{95, 8, r.test == T::Range ? kRangeTest : kDeviationTest, r.range,
+                        r.deviation};
+        lab = labs.Make(rule, &why);
+        ASSERT_NE(lab, nullptr) << why.code;
+        std::ostringstream luminous;
+        lab->Imprime(luminous);
+        EXPECT_EQ(luminous.str(), Listing(BuildTree(p, r).get())) << rule.test;
+        EXPECT_NE(luminous.str().find("FLAT"), std::string::npos) << rule.test;
+    }
+}
+
+// By a test of luminance a region is explained by its L's least, greatest, mean and deviation,
+// at the tests' edges: two greys 20 levels apart have a range of exactly 20 and a deviation of
+// exactly 10. A leaf is rebuilt in its class's colour, or else its pixels' mean, rounded to
+// nearest.
+TEST(Explain, LuminanceAtTheTestsEdges) {
+    Picture twoGreys(2, 1);
+    twoGreys.Set(0, 0, Rgb{100, 100, 100});
+    twoGreys.Set(1, 0, Rgb{120, 120, 120});
+    struct Case {
+        Rule rule;
+        Decision decided;
+        int deviation; // as shown
+    } const cases[] = {
+        {Rule{95, 64, kRangeTest, 20, 10}, kPassesTest, 1000},
+        {Rule{95, 64, kRangeTest, 19, 10}, kSplitIntoFour, 1000},
+        {Rule{95, 64, kDeviationTest, 20, 10}, kPassesTest, 1000},
+        // Shown above the bound, as decided: 1000 is 900 and more.
+        {Rule{95, 64, kDeviationTest, 20, 9}, kSplitIntoFour, 1000},
+    };
+    for (const Case& c : cases) {
+        Img img(twoGreys);
+        quadTree t(&img.image, &img.image, c.rule);
+        const std::string at = std::to_string(c.rule.test) + " " +
+                               std::to_string(c.rule.rangeLevels) + " " +
+                               std::to_string(c.rule.deviationLevels);
+        const RegionExplained root = RegionsAt(&t, 0, 0).front();
+        EXPECT_EQ(root.decided, c.decided) << at;
+        EXPECT_TRUE(root.luminous) << at;
+        EXPECT_EQ(root.leastL, 10000) << at;
+        EXPECT_EQ(root.mostL, 12000) << at;
+        EXPECT_EQ(root.meanL, 11000) << at;
+        EXPECT_EQ(root.deviationL, c.deviation) << at;
+        if (c.decided == kPassesTest) {
+            EXPECT_EQ(RebuiltColour(t.root), 0x6e6e6e) << at;
+        }
+    }
+    // Halves round up, each component on its own.
+    Picture halves(2, 1, Rgb{10, 20, 30});
+    halves.Set(1, 0, Rgb{11, 20, 33});
+    Img img(halves);
+    quadTree flat(&img.image, &img.image, Rule{95, 8, kRangeTest, 20, 10});
+    ASSERT_EQ(flat.root->status, FLAT);
+    EXPECT_EQ(RebuiltColour(flat.root), 0x0b1420);
+    Picture mostlyRed = WithSome(4, 1, kRed, kBlack, 1);
+    Img redImg(mostlyRed);
+    quadTree redTree(&redImg.image, &redImg.image, Rule{75, 8});
+    ASSERT_EQ(redTree.root->status, RED);
+    EXPECT_EQ(RebuiltColour(redTree.root), 0xff0000);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // decision is the tree's own, with the numbers it was taken on.
 #include "Explain.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -37,6 +39,25 @@ std::string NameOf(nodoQuad* n) {
     return StatusName(n->getStatus());
 }
 
+// The luminance numbers of a region decided by a test of luminance.
+void SetLuminance(const Rule& rule, const nodoQuad* n, RegionExplained* r) {
+    const LuminanceSums& s = n->luminancia;
+    r->luminous = rule.Luminous() && r->area > 0;
+    r->leastL = r->mostL = r->meanL = r->deviationL = 0;
+    if (!r->luminous) return;
+    r->leastL = s.least;
+    r->mostL = s.most;
+    const double area = double(r->area), mean = double(s.sum) / area;
+    r->meanL = int(std::lround(mean));
+    const double variance = std::max(0.0, double(s.squares) / area - mean * mean);
+    r->deviationL = int(std::lround(std::sqrt(variance)));
+    if (rule.test != kDeviationTest) return;
+    // The variance in doubles is near, not exact: the decision is the exact one.
+    const int bound = 100 * rule.deviationLevels;
+    r->deviationL =
+        n->status == FLAT ? std::min(r->deviationL, bound) : std::max(r->deviationL, bound + 1);
+}
+
 RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int x) {
     RegionExplained r;
     r.node = n;
@@ -56,6 +77,7 @@ RegionExplained Explained(quadTree* tree, nodoQuad* n, int depth, int line, int 
     r.made = tree->QuadrantsMade(n);
     r.narrowest = tree->rule.Narrowest(tree->source->SizeX());
     r.quadrantWidth = tree->QuadrantWidth(n->x1, n->x2);
+    SetLuminance(tree->rule, n, &r);
     return r;
 }
 
@@ -96,17 +118,23 @@ std::vector<RegionExplained> RegionsOfLine(quadTree* tree, int line) {
 }
 
 std::string RegionsCsv(quadTree* tree) {
-    std::string csv = "depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n";
+    // A tree by a test of luminance has its regions' luminance too, in grey levels.
+    const bool luminous = tree != nullptr && tree->rule.Luminous();
+    std::string csv = "depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed";
+    csv += luminous ? ",least,greatest,mean,deviation\n" : "\n";
     if (tree == nullptr) return csv;
     Walk(tree->root, [&](nodoQuad* n, int depth, int line, int x) {
         RegionExplained r = Explained(tree, n, depth, line, x);
         const ClassCounts& c = n->contagem;
-        char shares[160];
+        char shares[256];
         const uint64_t parts[5] = {c.white, c.red, c.green, c.blue, r.unclassed};
         int at = 0;
         for (uint64_t part : parts)
             at += snprintf(shares + at, sizeof shares - size_t(at), ",%.4f",
                            r.area == 0 ? 0.0 : 100.0 * double(part) / double(r.area));
+        if (luminous)
+            snprintf(shares + at, sizeof shares - size_t(at), ",%.2f,%.2f,%.2f,%.2f",
+                     r.leastL / 100.0, r.mostL / 100.0, r.meanL / 100.0, r.deviationL / 100.0);
         csv += std::to_string(depth) + "," + std::to_string(n->x1) + "," + std::to_string(n->y1) +
                "," + std::to_string(n->x2) + "," + std::to_string(n->y2) + "," + NameOf(n) +
                shares + "\n";

@@ -26,6 +26,12 @@ struct RegionExplained {
     int made;          // the quadrants made of it
     int narrowest;     // the narrowest region the tree's rule makes, in pixels
     int quadrantWidth; // the width of its wider quadrants, made or not
+    // For a rule that tests luminance, its pixels' L = 30 R + 59 G + 11 B (hundredths of a grey
+    // level): the least, the greatest, the mean and the standard deviation, these two rounded to
+    // nearest, but a deviation never read against the decision: above the rule's bound for a
+    // FLAT region, or within it for a mixed one.
+    bool luminous;
+    int leastL, mostL, meanL, deviationL;
 };
 
 // A status's printed name without its padding: "RED".

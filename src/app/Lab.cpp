@@ -13,7 +13,7 @@ bool RuleLab::Gather(ImageClass* source) {
     finest.divisor = kLabDivisorMost;
     const int depth = SubdivisionDepth(width, finest.Narrowest(width));
     picture = source;
-    counts = new CountPyramid(source, 0, 0, width, source->SizeY(), depth);
+    counts = new CountPyramid(source, 0, 0, width, source->SizeY(), depth, true);
     return true;
 }
 
@@ -72,4 +72,24 @@ TreeTally Tally(const nodoQuad* root) {
     };
     count(root, 0, count);
     return t;
+}
+
+int RebuiltColour(const nodoQuad* leaf) {
+    switch (leaf->status) {
+    case WHITE:
+        return 0xffffff;
+    case RED:
+        return 0xff0000;
+    case GREEN:
+        return 0x00ff00;
+    case BLUE:
+        return 0x0000ff;
+    default:
+        break;
+    }
+    const uint64_t area = uint64_t(leaf->x2 - leaf->x1) * uint64_t(leaf->y2 - leaf->y1);
+    if (area == 0) return 0;
+    const LuminanceSums& s = leaf->luminancia;
+    auto mean = [area](uint64_t sum) { return int((2 * sum + area) / (2 * area)); };
+    return mean(s.red) << 16 | mean(s.green) << 8 | mean(s.blue);
 }

@@ -1,27 +1,40 @@
-// The rule lab: the open picture's class counts gathered once, down to the finest level any
-// divisor of the lab's range needs, and the tree of any rule made from them, never from the
-// pixels again. The program's own tree is not touched: the lab's is a tree of its own. The rule's
-// parameters the lab lets a teacher set are declared here, once: the page builds its controls
-// from this declaration, and the lab checks a rule against it.
+// The rule lab: the open picture's class counts and luminance sums gathered once, down to the
+// finest level any divisor of the lab's range needs, and the tree of any rule made from them, never
+// from the pixels again. The program's own tree is not touched: the lab's is a tree of its own. The
+// rule's parameters the lab lets a teacher set are declared here, once: the page builds its
+// controls from this declaration, and the lab checks a rule against it.
 #ifndef LAB_H
 #define LAB_H
 
 #include "Quadtree.h"
 
+// A parameter that belongs to the rule whatever its test.
+const int kEveryTest = -1;
+
 // One parameter of the rule, as the lab offers it: whole numbers from `least` to `most` by
-// `step`, and where it lives in the rule, whose value in the program's rule is its default.
+// `step`, and where it lives in the rule, whose value in the program's rule is its default. A
+// choice has a name for each of its values (`choices`, from `least`); a number has none. A
+// parameter of one test of uniformity (`test`) is offered while the rule decides by that test.
 struct RuleParameter {
     const char* name; // the page's name for it, and its control's id: no other element's
     int least, most, step;
     int Rule::*field;
+    const char* const* choices;
+    int test;
 };
+
+// The tests of uniformity by the page's names, in the order of their values.
+const char* const kTestNames[] = {"share", "range", "deviation"};
 
 // The finest divisor the lab offers: the one whose trees are deepest.
 const int kLabDivisorMost = 64;
 
 const RuleParameter kRuleParameters[] = {
-    {"share", 50, 100, 1, &Rule::sharePercent},
-    {"divisor", 1, kLabDivisorMost, 1, &Rule::divisor},
+    {"predicate", kShareTest, kDeviationTest, 1, &Rule::test, kTestNames, kEveryTest},
+    {"share", 50, 100, 1, &Rule::sharePercent, nullptr, kShareTest},
+    {"range", 0, 255, 1, &Rule::rangeLevels, nullptr, kRangeTest},
+    {"deviation", 0, 128, 1, &Rule::deviationLevels, nullptr, kDeviationTest},
+    {"divisor", 1, kLabDivisorMost, 1, &Rule::divisor, nullptr, kEveryTest},
 };
 const int kRuleParameterCount = int(sizeof kRuleParameters / sizeof kRuleParameters[0]);
 
@@ -49,9 +62,11 @@ public:
     RuleLab(const RuleLab&) = delete;
     RuleLab& operator=(const RuleLab&) = delete;
 
-    // Gathers `source`'s counts in one pass over its pixels, replacing the lab's; false without
-    // a picture. The counts are a few thousand cells at most (the finest divisor's regions are
-    // 1/64 of the width); like the program's own nodes, they are not worth a check of their own.
+    // Gathers `source`'s class counts and luminance sums in one pass over its pixels each,
+    // replacing the lab's; false without a picture. Both are gathered as the picture opens, before
+    // the program's frames are drawn into it. They are a few thousand cells at most (the finest
+    // divisor's regions are 1/64 of the width); like the program's own nodes, they are not worth
+    // a check of their own.
     bool Gather(ImageClass* source);
 
     // Why `rule` cannot be tried on the counted picture; kRuleTried when it can. Besides the
@@ -77,6 +92,10 @@ struct TreeTally {
     uint64_t wrong = 0;
 };
 TreeTally Tally(const nodoQuad* root);
+
+// The colour a leaf is rebuilt in, as 0xRRGGBB: its class's for a leaf of a class; else, mixed
+// or FLAT, the mean colour of its pixels, each component rounded to nearest, from its sums.
+int RebuiltColour(const nodoQuad* leaf);
 
 // What a tree costs as a pre-order code, against the picture it describes: a bit a region (split
 // or not) and three a leaf's status; the picture, 24 bits a pixel.

@@ -136,6 +136,7 @@ int quadTree::QuadrantWidth(int x1, int x2) const {
 }
 
 Decision quadTree::Decide(const nodoQuad* node) const {
+    if (node->status == FLAT) return kPassesTest;
     if (node->status != GRAY) return kReachesShare;
     if (!Splits(GRAY, node->x2 - node->x1)) return kUnderTwoPixelsWide;
     const int made = QuadrantsMade(node);

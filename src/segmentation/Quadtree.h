@@ -60,6 +60,7 @@ struct Rule {
 // What the rule decided on a region: a leaf, and why, or split.
 enum Decision {
     kReachesShare,         // a class reaches the share: a leaf of that class
+    kPassesTest,           // its luminance passes the rule's test: a FLAT leaf
     kUnderTwoPixelsWide,   // mixed, but its quadrants would be as wide as itself: a leaf
     kQuadrantsTooNarrow,   // mixed, but its quadrants would all be too narrow: a leaf
     kSomeQuadrantsNotMade, // split, but some quadrants are too narrow to be made

@@ -1,8 +1,10 @@
 // The merge: the tree copied into one array in pre-order, the leaves that face each other along
-// every region's middle lines joined, then the segments numbered in pre-order.
+// every region's middle lines joined (by a test of luminance, in the listing's order, where their
+// union passes it), then the segments numbered in pre-order.
 #include "Segments.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -10,6 +12,7 @@ namespace {
 // A region as the merge needs it, kept together in one array: walking the tree's own nodes,
 // spread over the heap, costs more than the merge itself.
 struct Region {
+    const nodoQuad* node;
     int x1, y1, x2, y2, status;
     int quadrant[4];   // index of each quadrant in the array; -1 where none is made
     bool holdsUniform; // whether a leaf of a class lies in it: elsewhere nothing joins
@@ -30,7 +33,7 @@ int CountRegions(const nodoQuad* n) {
 // The regions under `n`, which is not null, appended in pre-order; the index of `n`.
 int Append(const nodoQuad* n, std::vector<Region>* regions) {
     const int at = int(regions->size());
-    regions->push_back(Region{n->x1, n->y1, n->x2, n->y2, n->status, {-1, -1, -1, -1}, false});
+    regions->push_back(Region{n, n->x1, n->y1, n->x2, n->y2, n->status, {-1, -1, -1, -1}, false});
     bool leaf = true, holdsUniform = false;
     for (int q = 0; q < 4; q++) {
         if (n->filho[q] == nullptr) continue;
@@ -47,6 +50,8 @@ int Append(const nodoQuad* n, std::vector<Region>* regions) {
 struct Joins {
     const std::vector<Region>& regions;
     std::vector<int> parent;
+    // Where set, the pairs of leaves that meet are kept here to be joined in order, not joined.
+    std::vector<std::pair<int, int>>* meeting = nullptr;
 
     explicit Joins(const std::vector<Region>& r) : regions(r), parent(r.size()) {
         for (size_t i = 0; i < parent.size(); i++)
@@ -68,7 +73,11 @@ struct Joins {
         if (p.status != q.status) return;
         const bool share = sideBySide ? p.x2 == q.x1 && std::min(p.y2, q.y2) > std::max(p.y1, q.y1)
                                       : p.y2 == q.y1 && std::min(p.x2, q.x2) > std::max(p.x1, q.x1);
-        if (share) parent[size_t(Find(a))] = Find(b);
+        if (!share) return;
+        if (meeting != nullptr)
+            meeting->push_back({std::min(a, b), std::max(a, b)});
+        else
+            parent[size_t(Find(a))] = Find(b);
     }
 
     // The quadrant of `r` on the side it faces the other region with: `near`, or `far` behind it
@@ -120,6 +129,30 @@ struct Joins {
     }
 };
 
+// By a test of luminance: the pairs of leaves that meet, in the listing's order, each joining
+// its two segments where their union passes the test, whose sums are kept at each segment's root.
+void JoinInOrder(Joins* joins, std::vector<std::pair<int, int>>* meeting, const Rule& rule) {
+    std::sort(meeting->begin(), meeting->end());
+    const std::vector<Region>& regions = joins->regions;
+    std::vector<LuminanceSums> sums(regions.size());
+    std::vector<uint64_t> area(regions.size());
+    for (size_t i = 0; i < regions.size(); i++) {
+        const Region& r = regions[i];
+        sums[i] = r.node->luminancia;
+        area[i] = uint64_t(r.x2 - r.x1) * uint64_t(r.y2 - r.y1);
+    }
+    for (const auto& pair : *meeting) {
+        const size_t a = size_t(joins->Find(pair.first)), b = size_t(joins->Find(pair.second));
+        if (a == b) continue;
+        LuminanceSums both = sums[a];
+        both += sums[b];
+        if (rule.StatusOf(ClassCounts(), both, area[a] + area[b]) != FLAT) continue;
+        joins->parent[a] = int(b);
+        sums[b] = both;
+        area[b] += area[a];
+    }
+}
+
 } // namespace
 
 // Two leaves that share an edge lie in different quadrants of the smallest region holding them
@@ -127,7 +160,7 @@ struct Joins {
 // So the edge lies on that region's middle lines, between quadrants 0 and 1, 2 and 3, 0 and 2,
 // or 1 and 3. Joining the leaves along those four seams of every region joins every such pair,
 // in time of the leaves along the seams, without sorting.
-Segmentation MergeLeaves(const nodoQuad* root) {
+Segmentation MergeLeaves(const nodoQuad* root, const Rule& rule) {
     Segmentation result;
     // Counted first: growing the array as it fills would cost more than the merge.
     std::vector<Region> regions;
@@ -137,6 +170,8 @@ Segmentation MergeLeaves(const nodoQuad* root) {
     }
 
     Joins joins(regions);
+    std::vector<std::pair<int, int>> meeting;
+    if (rule.Luminous()) joins.meeting = &meeting;
     for (const Region& r : regions) {
         const int* q = r.quadrant;
         if (q[0] >= 0 && q[1] >= 0) joins.Across(q[0], q[1]);
@@ -144,6 +179,8 @@ Segmentation MergeLeaves(const nodoQuad* root) {
         if (q[0] >= 0 && q[2] >= 0) joins.Above(q[0], q[2]);
         if (q[1] >= 0 && q[3] >= 0) joins.Above(q[1], q[3]);
     }
+
+    if (rule.Luminous()) JoinInOrder(&joins, &meeting, rule);
 
     // Numbered as their first leaf comes, so that a tree always gets the same numbers.
     result.of.assign(regions.size(), -1);

@@ -224,11 +224,16 @@ val Opened(bool ok) {
     return opened;
 }
 
-// The rule a tree was made by, by its parameters' names.
+// The rule a tree was made by, by its parameters' names; a choice by its value's name.
 val RuleOf(const Rule& rule) {
     val r = val::object();
-    for (const RuleParameter& p : kRuleParameters)
-        r.set(p.name, rule.*p.field);
+    for (const RuleParameter& p : kRuleParameters) {
+        const int value = rule.*p.field;
+        if (p.choices != nullptr)
+            r.set(p.name, std::string(p.choices[value - p.least]));
+        else
+            r.set(p.name, value);
+    }
     return r;
 }
 
@@ -241,14 +246,15 @@ val TreeId(const Rule& rule, int picture) {
     return id;
 }
 
-// Its regions and its leaves of each status, in the order the rule tries the classes; how many
-// regions.
+// Its regions and its leaves of each status, in the order the rule tries the classes, then
+// mixed and FLAT; how many regions.
 int SetTally(val& out, const TreeTally& t) {
     out.set("regions", t.regions);
     val leaves = val::object();
     for (int status : kClassStatuses)
         leaves.set(StatusName(status), t.leaves[status]);
     leaves.set(StatusName(GRAY), t.leaves[GRAY]);
+    leaves.set(StatusName(FLAT), t.leaves[FLAT]);
     out.set("leaves", leaves);
     return t.regions;
 }
@@ -294,6 +300,8 @@ const char* DecisionName(Decision d) {
     switch (d) {
     case kReachesShare:
         return "share";
+    case kPassesTest:
+        return "flat";
     case kUnderTwoPixelsWide:
         return "small";
     case kQuadrantsTooNarrow:
@@ -330,6 +338,15 @@ val Regions(const std::vector<RegionExplained>& chain) {
         region.set("made", r.made);
         region.set("narrowest", r.narrowest);
         region.set("quadrantWidth", r.quadrantWidth);
+        val luminance = val::null();
+        if (r.luminous) {
+            luminance = val::object();
+            luminance.set("least", r.leastL);
+            luminance.set("most", r.mostL);
+            luminance.set("mean", r.meanL);
+            luminance.set("deviation", r.deviationL);
+        }
+        region.set("luminance", luminance);
         regions.set(int(i), region);
     }
     val reply = val::object();
@@ -391,10 +408,20 @@ val describe() {
         parameter.set("most", p.most);
         parameter.set("step", p.step);
         parameter.set("value", Rule().*p.field);
+        val choices = val::null();
+        if (p.choices != nullptr) {
+            choices = val::array();
+            for (int c = p.least; c <= p.most; c++)
+                choices.set(c - p.least, std::string(p.choices[c - p.least]));
+            parameter.set("value", std::string(p.choices[Rule().*p.field - p.least]));
+        }
+        parameter.set("choices", choices);
+        parameter.set("test",
+                      p.test == kEveryTest ? val::null() : val(std::string(kTestNames[p.test])));
         parameters.set(i, parameter);
     }
     val statuses = val::array();
-    for (int status = 0; status < 5; status++)
+    for (int status = 0; status < kStatusCount; status++)
         statuses.set(status, StatusName(status));
     val d = val::object();
     d.set("keys", keys);
@@ -591,18 +618,47 @@ val RuleRefused(const RuleRefusal& why, const Rule& rule) {
     return refused;
 }
 
-// The lab's tree by `rule` ({share, divisor}, the parameters by name) beside the program's last
-// tree: {tree: {rule, picture, regions, leaves, figures, narrowest, nodes, listing, segments},
-// program: {regions, leaves} or null}; or {refused: why (RuleRefused)}.
+// A parameter's value in a rule the page gives: a choice by its name, a number as itself. What
+// is neither, or not a whole number within the parameter's range, is its least less one, which
+// the lab refuses; a number is checked before it is made an int, which a value past an int's
+// range cannot be.
+int ValueOf(const RuleParameter& p, const val& v) {
+    if (p.choices != nullptr) {
+        const std::string name = v.isString() ? v.as<std::string>() : std::string();
+        for (int c = p.least; c <= p.most; c++)
+            if (name == p.choices[c - p.least]) return c;
+        return p.least - 1;
+    }
+    const double d = v.isNumber() ? v.as<double>() : double(p.least) - 1;
+    return d >= p.least && d <= p.most && d == double(int(d)) ? int(d) : p.least - 1;
+}
+
+// The colour each region of `root` is rebuilt in, in the listing's order (RebuiltColour), -1 for
+// a region split.
+std::vector<int32_t> Colours(const nodoQuad* root, int regions) {
+    std::vector<int32_t> colours;
+    colours.reserve(size_t(regions));
+    auto walk = [&colours](const nodoQuad* n, auto& self) -> void {
+        if (n == nullptr) return;
+        bool leaf = true;
+        for (const nodoQuad* child : n->filho)
+            leaf = leaf && child == nullptr;
+        colours.push_back(leaf ? RebuiltColour(n) : -1);
+        for (const nodoQuad* child : n->filho)
+            self(child, self);
+    };
+    walk(root, walk);
+    return colours;
+}
+
+// The lab's tree by `rule` ({predicate, share, range, deviation, divisor}, the parameters by
+// name) beside the program's last tree: {tree: {rule, picture, regions, leaves, figures,
+// narrowest, nodes, colours, listing, segments}, program: {regions, leaves} or null}; or
+// {refused: why (RuleRefused)}.
 val lab(val rule) {
     Rule r;
-    for (const RuleParameter& p : kRuleParameters) {
-        // What is not a whole number within the parameter's range is refused as its least less
-        // one, before it is made an int: a value past an int's range cannot be made one.
-        const val v = rule[p.name];
-        const double d = v.isNumber() ? v.as<double>() : double(p.least) - 1;
-        r.*p.field = d >= p.least && d <= p.most && d == double(int(d)) ? int(d) : p.least - 1;
-    }
+    for (const RuleParameter& p : kRuleParameters)
+        r.*p.field = ValueOf(p, rule[p.name]);
     RuleRefusal why;
     quadTree* t = front.lab.Make(r, &why);
     val reply = val::object();
@@ -619,10 +675,12 @@ val lab(val rule) {
     tree.set("narrowest", r.Narrowest(front.lab.picture->SizeX()));
     const std::vector<int32_t> nodes = Nodes(t->root, regions);
     tree.set("nodes", CopyOf(nodes.data(), nodes.size()));
+    const std::vector<int32_t> colours = Colours(t->root, regions);
+    tree.set("colours", CopyOf(colours.data(), colours.size()));
     std::ostringstream listing;
     t->Imprime(listing);
     tree.set("listing", listing.str());
-    const Segmentation s = MergeLeaves(t->root);
+    const Segmentation s = MergeLeaves(t->root, r);
     val segments = val::object();
     segments.set("count", s.count);
     segments.set("uniformLeaves", s.uniformLeaves);
@@ -674,15 +732,18 @@ void warmUp() {
         byte = static_cast<unsigned char>(noise >> 24);
     }
     if (!WriteBmp24(kWarmPicture, pixels.data(), kWarmSide, kWarmSide, 3)) return;
-    // The page's own requests, as it makes them for a picture: its lab, by the program's rule and
-    // by the finest divisor (on this picture, a tree of every region of six levels), a step's
-    // explanation, q and the window.
+    // The page's own requests, as it makes them for a picture: its lab, by each test at the
+    // program's divisor and at the finest (on this picture, a tree of every region of six levels),
+    // a step's explanation, q and the window.
     for (int round = 0; round < kWarmRounds && openFile(kWarmPicture)["ok"].as<bool>(); round++) {
         labOpen();
-        for (int divisor : {Rule().divisor, kLabDivisorMost}) {
-            Rule rule;
-            rule.divisor = divisor;
-            lab(RuleOf(rule));
+        for (int test : {kShareTest, kRangeTest, kDeviationTest}) {
+            for (int divisor : {Rule().divisor, kLabDivisorMost}) {
+                Rule rule;
+                rule.test = test;
+                rule.divisor = divisor;
+                lab(RuleOf(rule));
+            }
         }
         explainLine("lab", 1);
         key(kKeySegment);

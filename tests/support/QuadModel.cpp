@@ -21,6 +21,7 @@ const Rgb kThresholdColours[14] = {
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -155,27 +156,70 @@ const char* StatusName(Status s) {
 
 namespace {
 
-// By a test of luminance: the region's L = 100 x luminance, their least and greatest, and the
-// variance n^2 Var(L) = n Sum(L^2) - Sum(L)^2 against n^2 (100 deviation)^2, all in 64 bits,
-// which hold them exactly for the tests' pictures of up to 2^16 pixels.
-Status ClassifyByLuminance(const Picture& p, int x1, int y1, int x2, int y2, ModelRule rule) {
+// By a test of luminance: the pixels' L = 100 x luminance, their least and greatest, their
+// count, sum and sum of squares, which the union of two sets of pixels adds.
+struct LuminanceTally {
     uint64_t n = 0, sum = 0, squares = 0;
     int least = 25500, most = 0;
-    for (int y = y1; y < y2; y++)
-        for (int x = x1; x < x2; x++) {
-            const int l = Luminance100(p.Get(x, y));
-            least = std::min(least, l);
-            most = std::max(most, l);
-            n++;
-            sum += uint64_t(l);
-            squares += uint64_t(l) * uint64_t(l);
-        }
-    if (n == 0) return Status::Gray;
-    if (n > (uint64_t(1) << 16)) std::abort(); // past what 64 bits hold here
+
+    void Add(Rgb c) {
+        const int l = Luminance100(c);
+        least = std::min(least, l);
+        most = std::max(most, l);
+        n++;
+        sum += uint64_t(l);
+        squares += uint64_t(l) * uint64_t(l);
+    }
+    void Add(const LuminanceTally& o) {
+        least = std::min(least, o.least);
+        most = std::max(most, o.most);
+        n += o.n;
+        sum += o.sum;
+        squares += o.squares;
+    }
+};
+
+// The variance n^2 Var(L) = n Sum(L^2) - Sum(L)^2 against n^2 (100 deviation)^2: in 128 bits
+// where the compiler has them, else in 64, which hold them for up to 2^16 pixels.
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 Wide;
+const uint64_t kMostPixels = UINT64_MAX;
+#else
+typedef uint64_t Wide;
+const uint64_t kMostPixels = uint64_t(1) << 16;
+#endif
+
+Status Decide(const LuminanceTally& t, ModelRule rule) {
+    if (t.n == 0) return Status::Gray;
+    if (t.n > kMostPixels) std::abort(); // past what the model's integers hold here
     if (rule.test == ModelRule::Test::Range)
-        return most - least <= 100 * rule.range ? Status::Flat : Status::Gray;
-    const uint64_t bound = 100 * uint64_t(rule.deviation) * n;
-    return n * squares - sum * sum <= bound * bound ? Status::Flat : Status::Gray;
+        return t.most - t.least <= 100 * rule.range ? Status::Flat : Status::Gray;
+    const Wide bound = Wide(100 * uint64_t(rule.deviation)) * t.n;
+    return Wide(t.n) * t.squares - Wide(t.sum) * t.sum <= bound * bound ? Status::Flat
+                                                                        : Status::Gray;
+}
+
+LuminanceTally TallyOf(const Picture& p, int x1, int y1, int x2, int y2) {
+    LuminanceTally t;
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            t.Add(p.Get(x, y));
+    return t;
+}
+
+Status ClassifyByLuminance(const Picture& p, int x1, int y1, int x2, int y2, ModelRule rule) {
+    return Decide(TallyOf(p, x1, y1, x2, y2), rule);
+}
+
+// The leaves of the tree under `n` in pre-order.
+void LeavesOf(const QuadNode* n, std::vector<const QuadNode*>* leaves) {
+    if (n == nullptr) return;
+    bool leaf = true;
+    for (const auto& c : n->child)
+        leaf = leaf && c == nullptr;
+    if (leaf) leaves->push_back(n);
+    for (const auto& c : n->child)
+        LeavesOf(c.get(), leaves);
 }
 
 } // namespace
@@ -313,4 +357,65 @@ void Demo::PressQ() {
 
 void Demo::Press2() {
     canvas = BlackAndWhite(picture);
+}
+
+int SegmentsByTest(const Picture& p, const QuadNode* root, ModelRule rule,
+                   std::vector<int>* labels) {
+    std::vector<const QuadNode*> leaves;
+    LeavesOf(root, &leaves);
+    // Each pixel's FLAT leaf, by its place in pre-order; -1 for a pixel of none.
+    const size_t w = size_t(p.width);
+    std::vector<int> leafOf(w * size_t(p.height), -1);
+    for (size_t k = 0; k < leaves.size(); k++) {
+        const QuadNode* n = leaves[k];
+        if (n->status != Status::Flat) continue;
+        for (int y = n->y1; y < n->y2; y++)
+            for (int x = n->x1; x < n->x2; x++)
+                leafOf[size_t(y) * w + size_t(x)] = int(k);
+    }
+    // The pairs of leaves with pixels side by side or one above the other, ordered.
+    std::set<std::pair<int, int>> pairs;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++) {
+            const int a = leafOf[size_t(y) * w + size_t(x)];
+            const int right = x + 1 < p.width ? leafOf[size_t(y) * w + size_t(x) + 1] : -1;
+            const int up = y + 1 < p.height ? leafOf[size_t(y + 1) * w + size_t(x)] : -1;
+            for (int b : {right, up})
+                if (a >= 0 && b >= 0 && a != b) pairs.insert({std::min(a, b), std::max(a, b)});
+        }
+    // Each segment as the leaves it holds and its pixels' tally, joined where the pixels of
+    // both pass the test.
+    std::vector<int> segment(leaves.size());
+    std::vector<std::vector<int>> members(leaves.size());
+    std::vector<LuminanceTally> tally(leaves.size());
+    for (size_t k = 0; k < leaves.size(); k++) {
+        segment[k] = int(k);
+        members[k] = {int(k)};
+        const QuadNode* n = leaves[k];
+        tally[k] = TallyOf(p, n->x1, n->y1, n->x2, n->y2);
+    }
+    for (const auto& [a, b] : pairs) {
+        const int sa = segment[size_t(a)], sb = segment[size_t(b)];
+        if (sa == sb) continue;
+        LuminanceTally both = tally[size_t(sa)];
+        both.Add(tally[size_t(sb)]);
+        if (Decide(both, rule) != Status::Flat) continue;
+        tally[size_t(sb)] = both;
+        for (int k : members[size_t(sa)]) {
+            segment[size_t(k)] = sb;
+            members[size_t(sb)].push_back(k);
+        }
+        members[size_t(sa)].clear();
+    }
+    // Numbered as their first pixel comes, row by row.
+    std::vector<int> label(leafOf.size(), -1), number(leaves.size(), -1);
+    int count = 0;
+    for (size_t at = 0; at < leafOf.size(); at++) {
+        if (leafOf[at] < 0) continue;
+        int& n = number[size_t(segment[size_t(leafOf[at])])];
+        if (n < 0) n = count++;
+        label[at] = n;
+    }
+    if (labels != nullptr) *labels = std::move(label);
+    return count;
 }

@@ -76,6 +76,13 @@ void PaintLeaves(const QuadNode* root, int width, std::vector<int>* grid);
 // row by row: from 0, numbered as their first pixel comes, and -1 for pixels of no uniform leaf.
 int Segments(const QuadNode* root, int width, int height, std::vector<int>* labels = nullptr);
 
+// The same by a test of luminance, whose union of two uniform regions need not be uniform: the
+// pairs of FLAT leaves with pixels side by side or one above the other, ordered by the leaves'
+// places in pre-order (the pair's first, then its second), each joining the leaves' segments
+// where the pixels of both pass the rule's test.
+int SegmentsByTest(const Picture& p, const QuadNode* root, ModelRule rule,
+                   std::vector<int>* labels = nullptr);
+
 // Paints every node's frame into `p` in the frame grey, skipping pixels outside it.
 void DrawFrames(Picture& p, const QuadNode* root);
 

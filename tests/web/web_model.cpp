@@ -8,15 +8,18 @@
 //       take a snapshot of the window at that size. Each snapshot N goes to FOLDER/N.rgba (RGBA,
 //       top row first, as a canvas's getImageData gives it); FOLDER/expect.json names them with
 //       their sizes and the listing printed up to each.
-//   quadtree-web-model lab PICTURE SHARE/DIVISOR...
-//       Prints, as JSON, the model's tree of PICTURE by each rule (a share in percent, a
-//       divisor): its listing, its regions, its leaves of each status, the segments its
-//       uniform leaves merge into, its figures (regions, leaves, depth, the pixels its leaves
-//       of a class describe wrongly, and its bits as a pre-order code against the picture's 24
-//       a pixel), and its regions in the order they are made.
+//   quadtree-web-model lab PICTURE RULE...
+//       Prints, as JSON, the model's tree of PICTURE by each rule: SHARE/DIVISOR (a share in
+//       percent, a divisor), range:T/DIVISOR or deviation:SIGMA/DIVISOR (a test of luminance):
+//       its listing, its regions, its leaves of each status, the segments its uniform leaves
+//       merge into, its figures (regions, leaves, depth, the pixels its leaves of a class
+//       describe wrongly, and its bits as a pre-order code against the picture's 24 a pixel),
+//       and its regions in the order they are made, each with the colour its leaf is rebuilt in
+//       and its least, greatest and mean L (a hundred times the luminance, the mean rounded).
 //   quadtree-web-model random FOLDER SEED
 //       Writes random pictures as 24-bit BMP files into FOLDER, the same ones for the same seed,
-//       and prints their names, one a line.
+//       and prints their names, one a line: pictures of colours about the classes' thresholds,
+//       then pictures of grey levels about the tests of luminance's bounds.
 //   quadtree-web-model png PICTURE OUT.png
 //       Writes the picture as the reader decodes it as a PNG file.
 #include "BmpReader.h"
@@ -36,7 +39,7 @@ namespace {
 
 int Usage() {
     fprintf(stderr, "usage: quadtree-web-model expect PICTURE FOLDER STEP...\n"
-                    "       quadtree-web-model lab PICTURE SHARE/DIVISOR...\n"
+                    "       quadtree-web-model lab PICTURE RULE...\n"
                     "       quadtree-web-model random FOLDER SEED\n"
                     "       quadtree-web-model png PICTURE OUT.png\n");
     return 2;
@@ -150,6 +153,10 @@ const RandomCase kRandomCases[] = {
     {640, 2, false}, {1003, 37, false}, {40, 30, true},  {11, 9, true},
 };
 
+// The sizes of the grey pictures: one whose regions are whole canvas pixels in the lab, and
+// uneven ones.
+const std::pair<int, int> kGreySizes[] = {{64, 64}, {37, 21}, {130, 17}};
+
 // Cells of colours at and around the class thresholds, with scattered pixels of any colour:
 // uniform regions, mixed ones and every class appear at every size.
 Picture RandomPicture(std::mt19937& rng, const RandomCase& c) {
@@ -180,22 +187,35 @@ int Random(const std::string& folder, const char* seedText) {
     char* end = nullptr;
     const unsigned long seed = strtoul(seedText, &end, 10);
     if (end == seedText || *end != '\0') return Usage();
+    // Picture `index`, of a kind, from its own seed.
     int index = 0;
-    for (const RandomCase& c : kRandomCases) {
+    auto write = [&](const char* kind, int w, int h, auto make) {
         std::mt19937 rng(unsigned(seed) * 1000u + unsigned(index));
         char name[64];
-        snprintf(name, sizeof name, "random-%02d-%dx%d.bmp", index++, c.width, c.height);
-        if (!WriteFile(folder + "/" + name, Bmp24(RandomPicture(rng, c)))) {
+        snprintf(name, sizeof name, "%s-%02d-%dx%d.bmp", kind, index++, w, h);
+        if (!WriteFile(folder + "/" + name, Bmp24(make(rng)))) {
             fprintf(stderr, "quadtree-web-model: %s/%s cannot be written\n", folder.c_str(), name);
-            return 1;
+            return false;
         }
         printf("%s\n", name);
-    }
+        return true;
+    };
+    for (const RandomCase& c : kRandomCases)
+        if (!write("random", c.width, c.height,
+                   [&c](std::mt19937& rng) { return RandomPicture(rng, c); }))
+            return 1;
+    for (const auto& [w, h] : kGreySizes)
+        if (!write("grey", w, h,
+                   [w = w, h = h](std::mt19937& rng) { return RandomGreyPicture(rng, w, h); }))
+            return 1;
     return 0;
 }
 
+// The statuses the program prints.
+const int kStatuses = 6;
+
 // The regions of a subtree, and its leaves (regions without quadrants) by status.
-void Count(const QuadNode* n, int* regions, int leaves[5]) {
+void Count(const QuadNode* n, int* regions, int leaves[kStatuses]) {
     if (n == nullptr) return;
     ++*regions;
     bool leaf = true;
@@ -213,19 +233,91 @@ std::string NameOf(Status s) {
     return name;
 }
 
+// What a region's pixels are: their L's least and greatest and the mean L rounded to nearest,
+// and their mean colour, each component rounded to nearest (halves up).
+struct RegionPixels {
+    int least = 0, most = 0, mean = 0;
+    int colour = 0; // 0xRRGGBB
+};
+
+RegionPixels PixelsOf(const Picture& p, const QuadNode* n) {
+    RegionPixels r;
+    int64_t count = 0, sum = 0, rgb[3] = {};
+    r.least = 25500;
+    for (int y = n->y1; y < n->y2; y++)
+        for (int x = n->x1; x < n->x2; x++) {
+            const Rgb c = p.Get(x, y);
+            const int l = 30 * c.r + 59 * c.g + 11 * c.b;
+            r.least = std::min(r.least, l);
+            r.most = std::max(r.most, l);
+            sum += l;
+            count++;
+            rgb[0] += c.r;
+            rgb[1] += c.g;
+            rgb[2] += c.b;
+        }
+    if (count == 0) return RegionPixels();
+    auto mean = [count](int64_t total) { return int((2 * total + count) / (2 * count)); };
+    r.mean = mean(sum);
+    r.colour = mean(rgb[0]) << 16 | mean(rgb[1]) << 8 | mean(rgb[2]);
+    return r;
+}
+
+// The colour a leaf is rebuilt in: its class's, or its pixels' mean.
+int RebuiltColour(const Picture& p, const QuadNode* n) {
+    switch (n->status) {
+    case Status::White:
+        return 0xffffff;
+    case Status::Red:
+        return 0xff0000;
+    case Status::Green:
+        return 0x00ff00;
+    case Status::Blue:
+        return 0x0000ff;
+    default:
+        return PixelsOf(p, n).colour;
+    }
+}
+
 // The regions of a subtree in the order they are made (pre-order), each [x1, y1, x2, y2,
-// "STATUS", depth, quadrants made].
-void Nodes(const QuadNode* n, int depth, std::string* out) {
+// "STATUS", depth, quadrants made, the colour its leaf is rebuilt in (-1 for a region split),
+// least L, greatest L, mean L].
+void Nodes(const Picture& p, const QuadNode* n, int depth, std::string* out) {
     if (n == nullptr) return;
     int made = 0;
     for (const auto& c : n->child)
         made += c != nullptr;
+    const RegionPixels pixels = PixelsOf(p, n);
     *out += std::string(out->empty() ? "" : ",") + "[" + std::to_string(n->x1) + "," +
             std::to_string(n->y1) + "," + std::to_string(n->x2) + "," + std::to_string(n->y2) +
             ",\"" + NameOf(n->status) + "\"," + std::to_string(depth) + "," + std::to_string(made) +
-            "]";
+            "," + std::to_string(made > 0 ? -1 : RebuiltColour(p, n)) + "," +
+            std::to_string(pixels.least) + "," + std::to_string(pixels.most) + "," +
+            std::to_string(pixels.mean) + "]";
     for (const auto& c : n->child)
-        Nodes(c.get(), depth + 1, out);
+        Nodes(p, c.get(), depth + 1, out);
+}
+
+// A rule as the tool takes it: SHARE/DIVISOR, range:T/DIVISOR or deviation:SIGMA/DIVISOR.
+bool ParseRule(const std::string& text, ModelRule* rule) {
+    char rest = 0;
+    int value = 0;
+    if (sscanf(text.c_str(), "range:%d/%d%c", &value, &rule->divisor, &rest) == 2) {
+        rule->test = ModelRule::Test::Range;
+        rule->range = value;
+    } else if (sscanf(text.c_str(), "deviation:%d/%d%c", &value, &rule->divisor, &rest) == 2) {
+        rule->test = ModelRule::Test::Deviation;
+        rule->deviation = value;
+    } else if (sscanf(text.c_str(), "%d/%d%c", &rule->sharePercent, &rule->divisor, &rest) != 2) {
+        return false;
+    }
+    return rule->divisor >= 1;
+}
+
+const char* TestName(ModelRule::Test t) {
+    return t == ModelRule::Test::Range       ? "range"
+           : t == ModelRule::Test::Deviation ? "deviation"
+                                             : "share";
 }
 
 // The tree's figures: how deep it goes, and the pixels of its leaves of a class that are of
@@ -250,23 +342,26 @@ int Lab(const char* path, const std::vector<std::string>& rules) {
     std::string json = "[";
     for (const std::string& r : rules) {
         ModelRule rule;
-        char rest = 0;
-        if (sscanf(r.c_str(), "%d/%d%c", &rule.sharePercent, &rule.divisor, &rest) != 2 ||
-            rule.divisor < 1) {
-            fprintf(stderr, "quadtree-web-model: %s is no SHARE/DIVISOR\n", r.c_str());
+        if (!ParseRule(r, &rule)) {
+            fprintf(stderr, "quadtree-web-model: %s is no rule\n", r.c_str());
             return 2;
         }
         std::unique_ptr<QuadNode> tree = BuildTree(picture, rule);
-        int regions = 0, leaves[5] = {};
+        int regions = 0, leaves[kStatuses] = {};
         Count(tree.get(), &regions, leaves);
         std::string nodes;
-        Nodes(tree.get(), 0, &nodes);
-        json += std::string(json.size() > 1 ? "," : "") +
-                "{\"share\":" + std::to_string(rule.sharePercent) +
+        Nodes(picture, tree.get(), 0, &nodes);
+        const int segments = rule.test == ModelRule::Test::Share
+                                 ? Segments(tree.get(), picture.width, picture.height)
+                                 : SegmentsByTest(picture, tree.get(), rule);
+        json += std::string(json.size() > 1 ? "," : "") + "{\"predicate\":\"" +
+                TestName(rule.test) + "\",\"share\":" + std::to_string(rule.sharePercent) +
+                ",\"range\":" + std::to_string(rule.range) +
+                ",\"deviation\":" + std::to_string(rule.deviation) +
                 ",\"divisor\":" + std::to_string(rule.divisor) +
                 ",\"listing\":" + JsonString(Listing(tree.get())) +
                 ",\"regions\":" + std::to_string(regions) + ",\"leaves\":{";
-        for (int s = 0; s < 5; s++)
+        for (int s = 0; s < kStatuses; s++)
             json += (s > 0 ? ",\"" : "\"") + NameOf(Status(s)) + "\":" + std::to_string(leaves[s]);
         int depth = 0, allLeaves = 0;
         int64_t wrong = 0;
@@ -274,8 +369,7 @@ int Lab(const char* path, const std::vector<std::string>& rules) {
         for (int count : leaves)
             allLeaves += count;
         const int64_t pixels = int64_t(picture.width) * picture.height;
-        json += "},\"segments\":" +
-                std::to_string(Segments(tree.get(), picture.width, picture.height)) +
+        json += "},\"segments\":" + std::to_string(segments) +
                 ",\"figures\":{\"regions\":" + std::to_string(regions) +
                 ",\"leaves\":" + std::to_string(allLeaves) + ",\"depth\":" + std::to_string(depth) +
                 ",\"wrong\":" + std::to_string(wrong) + ",\"pixels\":" + std::to_string(pixels) +
