@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import { checkListing } from '../../web/lib/answer.js';
 import { bmpOf, formatGrid, kPens, parseGrid, randomGrid } from '../../web/lib/grid.js';
 import { svgOf } from '../../web/lib/svg.js';
-import { kDescription, pageOn, settle, treeOf } from './program.mjs';
+import { kDescription, pageOn, ruleWith, settle, treeOf } from './program.mjs';
 import { said } from './words.mjs';
 
 // A random number source of its own, the same on every run.
@@ -115,11 +115,11 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     await settle();
     const s = first.page.store.state;
     assert.deepEqual([s.labRule, s.merge, s.classMarks, s.stepping, s.stepIndex, s.predict],
-        [{ share: 60, divisor: 2 }, true, true, true, 3, false]);
+        [ruleWith({ share: 60, divisor: 2 }), true, true, true, 3, false]);
     await first.page.sharing.share();
     const shared = new URL(s.shared);
-    assert.deepEqual(Object.fromEntries(shared.searchParams), { grid, share: '60', divisor: '2',
-        step: '3', merge: '1', marks: '1', lang: 'en' });
+    assert.deepEqual(Object.fromEntries(shared.searchParams), { grid, predicate: 'share',
+        share: '60', divisor: '2', step: '3', merge: '1', marks: '1', lang: 'en' });
 
     // Reopened from it, with predict on too, the same moment; then wrong values.
     const again = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
@@ -129,7 +129,7 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     await settle();
     const t = again.page.store.state;
     assert.deepEqual([t.labRule, t.merge, t.classMarks, t.stepIndex, t.predict],
-        [{ share: 60, divisor: 2 }, true, true, 3, true]);
+        [ruleWith({ share: 60, divisor: 2 }), true, true, 3, true]);
     // Building: shared without a step or predict, and reopened building.
     again.page.building.toggle(true);
     await again.page.sharing.share();
@@ -142,21 +142,32 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     await settle();
     assert.deepEqual([built.page.store.state.build, built.page.store.state.built.box],
         [true, [0, 0, 5, 4]]);
+    // A test of luminance: its own parameter, not the share's, and the rebuilt picture.
+    const range = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
+    range.page.sharing.apply(new URLSearchParams('predicate=range&range=35&divisor=2&rebuilt=1'));
+    range.page.drawing.openAddress(grid);
+    await settle();
+    assert.deepEqual([range.page.store.state.labRule, range.page.store.state.rebuilt],
+        [ruleWith({ predicate: 'range', range: 35, divisor: 2 }), true]);
+    await range.page.sharing.share();
+    assert.deepEqual(Object.fromEntries(new URL(range.page.store.state.shared).searchParams),
+        { grid, predicate: 'range', range: '35', divisor: '2', rebuilt: '1', lang: 'en' });
     const wrong = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
-    wrong.page.sharing.apply(new URLSearchParams('share=101&divisor=2&step=99&marks=yes&lang=fr'));
+    wrong.page.sharing.apply(new URLSearchParams('predicate=median&share=101&divisor=2&step=99&' +
+        'marks=yes&lang=fr'));
     wrong.page.drawing.openAddress(grid);
     await settle();
     const u = wrong.page.store.state;
-    assert.deepEqual([u.labRule, u.classMarks, u.stepping], [{ share: 95, divisor: 2 }, false,
+    assert.deepEqual([u.labRule, u.classMarks, u.stepping], [ruleWith({ divisor: 2 }), false,
         false]);
-    assert.equal(said(u), 'Not used, from the address: share=101 (a whole number from 50 to ' +
-        '100), marks=yes (1 or 0), lang=fr (one of en and pt), and step=99 (a whole number from ' +
+    assert.equal(said(u), 'Not used, from the address: predicate=median (one of share, range, ' +
+        'and deviation), share=101 (a whole number from 50 to 100), marks=yes (1 or 0), lang=fr (one of en and pt), and step=99 (a whole number from ' +
         '0 to 5).');
     assert.equal(u.status.error, true);
 });
 
 test('the lab\'s tree as SVG: a rectangle a leaf, a square a region, the step\'s marked', () => {
-    const tree = treeOf({ share: 95, divisor: 8 }, 0, 64, 48, true);
+    const tree = treeOf(ruleWith({}), 0, 64, 48, true);
     const svg = svgOf(tree, { width: 64, height: 48 }, kDescription.statuses,
         { marks: true, marked: 2, title: 'share=95 divisor=8' });
     const count = (pattern) => (svg.match(pattern) ?? []).length;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { scoreOf, verdictOf } from '../../web/lib/predict.js';
 import { ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
-import { fileOf, kDescription, pageOn, settle, slowFileOf } from './program.mjs';
+import { fileOf, kDescription, pageOn, ruleWith, settle, slowFileOf } from './program.mjs';
 import { kWords, said } from './words.mjs';
 
 const kPictures = {
@@ -16,8 +16,8 @@ const kPictures = {
 };
 
 // The lab's note on a rule refused.
-const note = ({ rule, why }) => kWords.en.say({ words: 'refused', values: { rule: ruleOf(rule),
-    why: ruleRefusalOf(why) } });
+const note = ({ rule, why }) => kWords.en.say({ words: 'refused', values: {
+    rule: ruleOf(rule, kDescription.parameters), why: ruleRefusalOf(why) } });
 
 // What the page shows, in short: the status, whether it is an error, the window's size, whether
 // a picture is open and the keys act, and the lab's rule.
@@ -41,7 +41,7 @@ test('a picture opens: its window, the lab\'s tree of the program\'s rule, the k
     const { page, program } = await opened('blocks.bmp');
     assert.deepEqual(shown(page), { status: 'blocks.bmp: 1000 × 478 window. Click it and press q.',
         error: false, window: [1000, 478], picture: 'blocks.bmp', keys: true,
-        lab: { share: 95, divisor: 8 } });
+        lab: ruleWith({}) });
     // Its bytes went as a head and pieces to their end, after the program described itself.
     assert.deepEqual(program.sent.map((m) => m.type).filter((t) => t !== 'piece'),
         ['describe', 'open', 'end', 'render', 'labOpen', 'lab']);
@@ -71,7 +71,7 @@ test('pictures that cannot be shown: one sentence each, and what stays', async (
 // replies come in, the page ends in the state of the last one alone.
 test('overlapping opens end in the state of the last one chosen alone', async () => {
     const odd = { status: 'odd.bmp: 1000 × 450 window. Click it and press q.', error: false,
-        window: [1000, 450], picture: 'odd.bmp', keys: true, lab: { share: 95, divisor: 8 } };
+        window: [1000, 450], picture: 'odd.bmp', keys: true, lab: ruleWith({}) };
     const refused = { status: 'x.bmp: it is not a BMP file: it is text', error: true,
         window: null, picture: null, keys: false, lab: null };
     const cases = [
@@ -144,7 +144,7 @@ test('keys: q lists its tree, Escape ends, and nothing acts after', async () => 
     const s = page.store.state;
     assert.deepEqual(s.listing, ['GRAY  ', '-RED   ', '-WHITE ', '-RED   ', '-WHITE ']);
     assert.deepEqual(log, s.listing, 'the listing on the console too');
-    assert.deepEqual(s.programTree, { rule: { share: 95, divisor: 8 }, picture: 0 });
+    assert.deepEqual(s.programTree, { rule: ruleWith({}), picture: 0 });
     assert.equal(said(s), kWords.en.say({ words: 'explainHint' }));
     await page.commands.key('q');
     assert.equal(s.lastListing, 5, 'the last listing starts after the first');
@@ -175,12 +175,12 @@ test('the lab follows its controls: the last rule asked for; a refused rule keep
     await settle();
     // The one asked while none was waiting, then the last.
     assert.deepEqual(program.requests('lab').slice(1).map((m) => m.rule),
-        [{ share: 95, divisor: 2 }, { share: 60, divisor: 5 }]);
-    assert.deepEqual(s.labRule, { share: 60, divisor: 5 });
+        [ruleWith({ share: 95, divisor: 2 }), ruleWith({ share: 60, divisor: 5 })]);
+    assert.deepEqual(s.labRule, ruleWith({ share: 60, divisor: 5 }));
     page.lab.set('divisor', 6); // 10 pixels wide: at most 1/5
     await settle();
-    assert.deepEqual([s.labRule, s.labControls], [{ share: 60, divisor: 5 },
-        { share: 60, divisor: 5 }]);
+    assert.deepEqual([s.labRule, s.labControls], [ruleWith({ share: 60, divisor: 5 }),
+        ruleWith({ share: 60, divisor: 5 })]);
     assert.equal(note(s.labNote), '60% and 1/6: a picture 10 pixels wide cannot be split into ' +
         'regions of 1/6 of its width: that needs a picture at least 12 pixels wide.');
     // A picture opened with the controls at a rule it refuses: the program's rule, said so.
@@ -188,11 +188,11 @@ test('the lab follows its controls: the last rule asked for; a refused rule keep
     await settle();
     page.lab.set('divisor', 32);
     await settle();
-    assert.deepEqual(s.labRule, { share: 60, divisor: 32 });
+    assert.deepEqual(s.labRule, ruleWith({ share: 60, divisor: 32 }));
     page.opening.openFile(fileOf('narrow.bmp'));
     await settle();
-    assert.deepEqual([s.labRule, s.labControls], [{ share: 95, divisor: 8 },
-        { share: 95, divisor: 8 }]);
+    assert.deepEqual([s.labRule, s.labControls], [ruleWith({}),
+        ruleWith({})]);
     assert.equal(note(s.labNote), '60% and 1/32: a picture 10 pixels wide cannot be split into ' +
         'regions of 1/32 of its width: that needs a picture at least 64 pixels wide.');
     // A tree asked of the picture before another opens is not shown with the new one.
@@ -432,11 +432,12 @@ test('the CSV says the rule of the tree the program wrote, a slider having moved
     const { page, downloads } = await opened('blocks.bmp');
     page.lab.set('share', 60);
     const file = await page.csv('lab');
-    assert.equal(kWords.en.say(file.heading), '# the lab\'s tree: share 60%, divisor 8');
+    assert.equal(kWords.en.say(file.heading), '# the lab\'s tree: test share, share 60%, ' +
+        'divisor 8');
     assert.deepEqual(downloads, [file]);
     await page.commands.key('q');
     assert.equal(kWords.en.say((await page.csv('program')).heading),
-        '# the program\'s tree: share 95%, divisor 8');
+        '# the program\'s tree: test share, share 95%, divisor 8');
 });
 
 test('the language: the browser\'s first the page has; switched, only the words change, and it ' +

@@ -18,21 +18,31 @@ export function treeOf(rule, picture, width, height, mixed) {
     const listing = mixed ? 'GRAY  \n-RED   \n-WHITE \n-RED   \n-WHITE \n' : 'WHITE \n';
     return {
         rule, picture, regions: nodes.length, narrowest: Math.floor(width / rule.divisor),
-        leaves: mixed ? { WHITE: 2, RED: 2, GREEN: 0, BLUE: 0, GRAY: 0 }
-            : { WHITE: 1, RED: 0, GREEN: 0, BLUE: 0, GRAY: 0 },
+        leaves: mixed ? { WHITE: 2, RED: 2, GREEN: 0, BLUE: 0, GRAY: 0, FLAT: 0 }
+            : { WHITE: 1, RED: 0, GREEN: 0, BLUE: 0, GRAY: 0, FLAT: 0 },
         nodes: Int32Array.from(nodes.flat()), listing,
         segments: { count: mixed ? 4 : 1, uniformLeaves: mixed ? 4 : 1, mixedLeaves: 0,
             of: Int32Array.from(mixed ? [-1, 0, 1, 2, 3] : [0]) },
     };
 }
 
+// A rule of the program's lab, its parameters by name: the program's own but for `changes`.
+export const ruleWith = (changes) => ({ predicate: 'share', share: 95, range: 20, deviation: 10,
+    divisor: 8, ...changes });
+
 export const kDescription = {
     keys: [{ name: 'q', code: 113, command: 'segment' }, { name: '2', code: 50,
         command: 'blackAndWhite' }, { name: 'Escape', code: 27, command: 'end' }],
     smallWindow: [700, 500],
-    parameters: [{ name: 'share', least: 50, most: 100, step: 1, value: 95 },
-        { name: 'divisor', least: 1, most: 64, step: 1, value: 8 }],
-    statuses: ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE'],
+    parameters: [
+        { name: 'predicate', least: 0, most: 2, step: 1, value: 'share',
+            choices: ['share', 'range', 'deviation'], test: null },
+        { name: 'share', least: 50, most: 100, step: 1, value: 95, choices: null, test: 'share' },
+        { name: 'range', least: 0, most: 255, step: 1, value: 20, choices: null, test: 'range' },
+        { name: 'deviation', least: 0, most: 128, step: 1, value: 10, choices: null,
+            test: 'deviation' },
+        { name: 'divisor', least: 1, most: 64, step: 1, value: 8, choices: null, test: null }],
+    statuses: ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE', 'FLAT'],
     largestFile: 1000,
     pixelsLog2: 28,
     labSide: 512,
@@ -154,12 +164,12 @@ export class FakeProgram {
                 pixels: new Uint8Array(request.width * request.height * 4) };
         case 'key': {
             const segments = request.code === 113 && this.open;
-            const listing = segments ? treeOf({ share: 95, divisor: 8 }, 0, this.open.width,
+            const listing = segments ? treeOf(ruleWith({}), 0, this.open.width,
                 this.open.height, this.open.width % 2 === 1).listing : '';
             return {
                 effect: request.code === 27 ? 'quit' : this.open ? 'redisplay' : 'nothing',
                 listing,
-                tree: segments ? { rule: { share: 95, divisor: 8 }, picture: this.trees++ } : null,
+                tree: segments ? { rule: ruleWith({}), picture: this.trees++ } : null,
             };
         }
         case 'labOpen':
@@ -195,7 +205,7 @@ export class FakeProgram {
         }
         case 'csv':
             return { text: 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed\n',
-                rule: request.tree === 'lab' ? this.labRule : { share: 95, divisor: 8 } };
+                rule: request.tree === 'lab' ? this.labRule : ruleWith({}) };
         default:
             throw new Error(`the tests' program has no ${request.type}`);
         }

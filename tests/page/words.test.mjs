@@ -8,6 +8,7 @@ import { chooseLanguage } from '../../web/app/language.js';
 import { decisionOf, ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
 import { kRequests } from '../../web/program/requests.js';
 import { kCatalogs, kWords } from './words.mjs';
+import { kDescription, ruleWith } from './program.mjs';
 
 const kWeb = new URL('../../web/', import.meta.url);
 
@@ -96,42 +97,65 @@ test('every code the program tells the page has its words, and every word a code
 // the divisor as a part of the picture (in words up to a tenth), plurals, and numbers as each
 // language writes them.
 test('the program\'s decisions in words', () => {
-    const statuses = ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE'];
+    const { statuses } = kDescription;
     const region = (decided, more = {}) => ({ decided, status: 3, area: 256, classTenths: 0,
         made: 4, ...more });
     const cases = [
-        [region('split'), { share: 95, divisor: 8 },
+        [region('split'), ruleWith({ share: 95, divisor: 8 }),
             'no class reaches 95%: split into four',
             'nenhuma classe chega a 95%: dividida em quatro'],
-        [region('share', { status: 1, area: 1024, classTenths: 959 }), { share: 95, divisor: 8 },
+        [region('share', { status: 1, area: 1024, classTenths: 959 }),
+            ruleWith({ share: 95, divisor: 8 }),
             'green 95.9% of 1,024 pixels: a GREEN region',
             'verde: 95,9% de 1.024 pixels: uma região GREEN'],
-        [region('share', { status: 0, area: 1, classTenths: 1000 }), { share: 100, divisor: 8 },
+        [region('share', { status: 0, area: 1, classTenths: 1000 }),
+            ruleWith({ share: 100, divisor: 8 }),
             'red 100.0% of 1 pixel: a RED region',
             'vermelho: 100,0% de 1 pixel: uma região RED'],
-        [region('narrow'), { share: 95, divisor: 8 },
+        [region('narrow'), ruleWith({ share: 95, divisor: 8 }),
             'no class reaches 95%; not split further: its quadrants would be narrower than an ' +
             'eighth of the picture',
             'nenhuma classe chega a 95%; não é mais dividida: seus quadrantes seriam mais ' +
             'estreitos que um oitavo da imagem'],
-        [region('narrow', { area: 0 }), { share: 75, divisor: 16 },
+        [region('narrow', { area: 0 }), ruleWith({ share: 75, divisor: 16 }),
             'it has no pixels, so no class reaches 75%; not split further: its quadrants would ' +
             'be narrower than 1/16 of the picture',
             'não tem pixels, então nenhuma classe chega a 75%; não é mais dividida: seus ' +
             'quadrantes seriam mais estreitos que 1/16 da imagem'],
-        [region('some', { made: 2 }), { share: 95, divisor: 3 },
+        [region('some', { made: 2 }), ruleWith({ share: 95, divisor: 3 }),
             'no class reaches 95%: split into four, of which 2 are not made, being narrower ' +
             'than a third of the picture',
             'nenhuma classe chega a 95%: dividida em quatro quadrantes, dos quais 2 não são ' +
             'criados, por serem mais estreitos que um terço da imagem'],
-        [region('some', { made: 3 }), { share: 95, divisor: 8 },
+        [region('some', { made: 3 }), ruleWith({ share: 95, divisor: 8 }),
             'no class reaches 95%: split into four, of which 1 is not made, being narrower ' +
             'than an eighth of the picture',
             'nenhuma classe chega a 95%: dividida em quatro quadrantes, dos quais 1 não é ' +
             'criado, por ser mais estreito que um oitavo da imagem'],
-        [region('small'), { share: 60, divisor: 64 },
+        [region('small'), ruleWith({ share: 60, divisor: 64 }),
             'no class reaches 60%; not split further: it is under two pixels wide',
             'nenhuma classe chega a 60%; não é mais dividida: tem menos de dois pixels de ' +
+            'largura'],
+        // By the tests of luminance: its numbers in grey levels, to the hundredth.
+        [region('flat', { status: 5, luminance: { least: 10000, most: 12000, mean: 11000,
+            deviation: 1000 } }), ruleWith({ predicate: 'range' }),
+            'luminance from 100.00 to 120.00, a range of 20.00, at most 20: a uniform region ' +
+            '(FLAT)',
+            'luminância de 100,00 a 120,00, uma amplitude de 20,00, no máximo 20: uma região ' +
+            'uniforme (FLAT)'],
+        [region('split', { luminance: { least: 0, most: 25500, mean: 12345, deviation: 1001 } }),
+            ruleWith({ predicate: 'deviation' }),
+            'mean luminance 123.45, standard deviation 10.01, more than 10: split into four',
+            'luminância média 123,45, desvio padrão 10,01, mais que 10: dividida em quatro'],
+        [region('narrow', { luminance: { least: 5, most: 2600, mean: 800, deviation: 300 } }),
+            ruleWith({ predicate: 'range', range: 25, divisor: 3 }),
+            'luminance from 0.05 to 26.00, a range of 25.95, more than 25; not split further: ' +
+            'its quadrants would be narrower than a third of the picture',
+            'luminância de 0,05 a 26,00, uma amplitude de 25,95, mais que 25; não é mais ' +
+            'dividida: seus quadrantes seriam mais estreitos que um terço da imagem'],
+        [region('small', { area: 0 }), ruleWith({ predicate: 'deviation' }),
+            'it has no pixels to test; not split further: it is under two pixels wide',
+            'não tem pixels para testar; não é mais dividida: tem menos de dois pixels de ' +
             'largura'],
     ];
     for (const [r, rule, english, portuguese] of cases) {
@@ -143,19 +167,26 @@ test('the program\'s decisions in words', () => {
 
 test('a rule the lab refuses, in words', () => {
     const cases = [
-        [{ share: 49, divisor: 8 }, { code: 'range', parameter: 'share', least: 50, most: 100 },
+        [ruleWith({ share: 49, divisor: 8 }),
+            { code: 'range', parameter: 'share', least: 50, most: 100 },
             '49% and 1/8: the share is a whole number from 50% to 100%.',
             '49% e 1/8: a proporção é um número inteiro de 50% a 100%.'],
-        [{ share: 95, divisor: 64 }, { code: 'tooFine', width: 1, divisor: 64 },
+        [ruleWith({ share: 95, divisor: 64 }), { code: 'tooFine', width: 1, divisor: 64 },
             '95% and 1/64: a picture 1 pixel wide cannot be split into regions of 1/64 of its ' +
             'width: that needs a picture at least 128 pixels wide.',
             '95% e 1/64: uma imagem de 1 pixel de largura não pode ser dividida em regiões de ' +
             '1/64 da sua largura: isso exige uma imagem de pelo menos 128 pixels de largura.'],
-        [{ share: 95, divisor: 8 }, { code: 'noPicture' }, '95% and 1/8: no picture is open.',
-            '95% e 1/8: nenhuma imagem está aberta.'],
+        [ruleWith({ share: 95, divisor: 8 }), { code: 'noPicture' },
+            '95% and 1/8: no picture is open.', '95% e 1/8: nenhuma imagem está aberta.'],
+        // A test of luminance says its own number, not the share's.
+        [ruleWith({ predicate: 'deviation', deviation: 129, divisor: 8 }),
+            { code: 'range', parameter: 'deviation', least: 0, most: 128 },
+            'σ at most 129 and 1/8: the deviation is a whole number from 0 to 128.',
+            'σ no máximo 129 e 1/8: o desvio é um número inteiro de 0 a 128.'],
     ];
     for (const [rule, why, english, portuguese] of cases) {
-        const said = { words: 'refused', values: { rule: ruleOf(rule), why: ruleRefusalOf(why) } };
+        const said = { words: 'refused', values: { rule: ruleOf(rule, kDescription.parameters),
+            why: ruleRefusalOf(why) } };
         assert.equal(kWords.en.say(said), english);
         assert.equal(kWords.pt.say(said), portuguese);
     }

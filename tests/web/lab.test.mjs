@@ -19,8 +19,17 @@ const folder = scratch();
 const s = session();
 const model = modelIn(folder);
 
-// The share's and the divisor's bounds, the program's rule, and rules between.
-const kRules = [[95, 8], [50, 1], [100, 64], [50, 64], [100, 1], [73, 5], [95, 2], [60, 13]];
+// The share's and the divisor's bounds, the program's rule, and rules between; the tests of
+// luminance at their bounds and between; and the program's rule again, last, which every picture
+// admits, for the program's numbers beside it after q.
+const kRules = [[95, 8], [50, 1], [100, 64], ['range', 0, 8], ['range', 20, 8],
+    ['range', 255, 64], ['range', 7, 5], ['deviation', 0, 8], ['deviation', 10, 8],
+    ['deviation', 128, 1], ['deviation', 6, 13], [50, 64], [100, 1], [73, 5], [95, 2], [60, 13],
+    [95, 8]];
+
+// A rule as the page's lab says it in its data: its test, that test's number and the divisor.
+const ruleKey = ({ predicate, share, range, deviation, divisor }) =>
+    `${predicate} ${{ share, range, deviation }[predicate]} 1/${divisor}`;
 
 // What the lab shows: the rule of its tree, its listing, its numbers, its figures and its note.
 function labShown() {
@@ -29,7 +38,7 @@ function labShown() {
         .map((row) => [...row.cells].slice(1).map((c) => c.textContent));
     return {
         hidden: lab.hidden,
-        rule: [Number(lab.dataset.share), Number(lab.dataset.divisor)],
+        rule: { ...lab.dataset },
         inputs: [document.getElementById('share').valueAsNumber,
             document.getElementById('divisor').valueAsNumber],
         listing: document.getElementById('lab-listing').textContent,
@@ -42,10 +51,12 @@ function labShown() {
     };
 }
 
-// The numbers' column of a model's tree, in the table's order.
+// The numbers' column of a model's tree, in the table's order: its leaves of the statuses its
+// rule makes.
 function column(tree) {
-    return [tree.regions, ...['WHITE', 'RED', 'GREEN', 'BLUE', 'GRAY'].map((n) => tree.leaves[n])]
-        .map(String);
+    const made = tree.predicate === 'share' ? ['WHITE', 'RED', 'GREEN', 'BLUE', 'GRAY']
+        : ['GRAY', 'FLAT'];
+    return [tree.regions, ...made.map((n) => tree.leaves[n])].map(String);
 }
 
 // What the lab shows, read in the page.
@@ -57,25 +68,24 @@ async function shownIn(page) {
 // Waits until the lab shows the model's tree `expected`; its note empty, or said when `note`.
 async function expectLab(page, expected, what, { note = false } = {}) {
     await page.evaluate(`window.labShown = ${labShown}`);
-    await waitInPage(page, ({ e, n }) => {
+    const rule = ruleKey(expected);
+    await waitInPage(page, ({ e, n, key }) => {
         const now = window.labShown();
-        return !now.hidden && now.rule[0] === e.share && now.rule[1] === e.divisor &&
-            now.listing === e.listing && (now.note !== '') === n;
-    }, { e: expected, n: note }, () => JSON.stringify(window.labShown()),
-    `${what}: the lab's tree of ${expected.share} % and 1/${expected.divisor}, ` +
-        `${note ? 'with' : 'without'} a note`);
+        const { predicate, share, range, deviation, divisor } = now.rule;
+        return !now.hidden && `${predicate} ${{ share, range, deviation }[predicate]} ` +
+            `1/${divisor}` === key && now.listing === e.listing && (now.note !== '') === n;
+    }, { e: expected, n: note, key: rule }, () => JSON.stringify(window.labShown()),
+    `${what}: the lab's tree of ${rule}, ${note ? 'with' : 'without'} a note`);
     const shown = await shownIn(page);
     // The numbers as the page's language writes them, their thousands set apart.
     assert.deepEqual(shown.numbers.map((row) => row[0].replace(/[,.]/g, '')), column(expected),
-        `${what}: the lab's numbers at ${expected.share} % and 1/${expected.divisor}`);
+        `${what}: the lab's numbers at ${rule}`);
     assert.equal(shown.note !== '', note, `${what}: ${note ? 'a' : 'no'} note: "${shown.note}"`);
     // The figures, the wrong pixels counted pixel by pixel by the model.
     const { pixels, ...figures } = expected.figures;
-    assert.deepEqual(shown.figures, figures,
-        `${what}: the figures at ${expected.share} % and 1/${expected.divisor} of ${pixels} pixels`);
+    assert.deepEqual(shown.figures, figures, `${what}: the figures at ${rule} of ${pixels} pixels`);
     if (shown.segments !== null) {
-        assert.equal(shown.segments, expected.segments,
-            `${what}: the merge's segments at ${expected.share} % and 1/${expected.divisor}`);
+        assert.equal(shown.segments, expected.segments, `${what}: the merge's segments at ${rule}`);
     }
     return shown;
 }
@@ -92,13 +102,13 @@ test('the lab\'s trees and merges are the model\'s at every rule; the program\'s
             const name = picture.split('/').pop();
             const width = readFileSync(picture).readInt32LE(18);
             // A rule the picture is too narrow for is refused (but the program's divisor).
-            const rules = kRules.filter(([, d]) => d === 8 || width >= 2 * d);
+            const rules = kRules.filter((r) => r.at(-1) === 8 || width >= 2 * r.at(-1));
             const trees = labModel(picture, rules);
             const [opened, afterQ] = model(picture, 'window', 'q', 'window');
             if (picture !== pictures[0]) await choose(page, name, readFileSync(picture));
             await expectWindow(page, opened, `${name} as it opens`);
-            for (const tree of trees) {
-                await setRule(page, [tree.share, tree.divisor]);
+            for (const [i, tree] of trees.entries()) {
+                await setRule(page, rules[i]);
                 await expectLab(page, tree, name);
             }
             // The program's own q, after the lab: the window and listing of the program's rule
@@ -136,8 +146,8 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
     await expectLab(page, fine, 'uneven.bmp');
     // The lab's regions as CSV, saying whose they are.
     const csv = (await download(page, '#lab-csv')).text.split('\n');
-    assert.equal(csv[0], inLanguage({ en: '# the lab\'s tree: share 70%, divisor 64',
-        pt: '# a árvore do laboratório: proporção 70% e divisor 64' }));
+    assert.equal(csv[0], inLanguage({ en: '# the lab\'s tree: test share, share 70%, divisor 64',
+        pt: '# a árvore do laboratório: teste share, proporção 70% e divisor 64' }));
     assert.equal(csv[1], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
     assert.match(csv[2], /^0,0,0,301,203,GRAY,/);
     assert.equal(csv.length, 2 + fine.regions + 1, 'a line a region of the lab\'s tree');
@@ -173,6 +183,7 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
 // The rule's line that decides a region of the model's tree: [x1, y1, x2, y2, status, depth,
 // quadrants made].
 function ruleLine([x1, , x2, , status, , made]) {
+    if (status === 'FLAT') return 'flat';
     if (status !== 'GRAY') return 'share';
     if (x2 - x1 < 2) return 'small';
     return made === 0 ? 'narrow' : 'split';
@@ -370,5 +381,125 @@ test('the classes marked and the merge drawn on the lab\'s canvas alone', async 
                 `${tree.leaves.GRAY} folhas mistas não se unem a nada.` }));
     // The program's window is the program's: no mark, no merge.
     await expectWindow(page, opened, 'blocks.bmp with the lab\'s marks and merge');
+    await closePage(page);
+});
+
+// The picture as each leaf among the first `count` regions of `nodes` rebuilds it (the model's
+// colour of each, 0xRRGGBB), the rest as `colourAt` paints it: [r, g, b] of each pixel, row 0
+// at the bottom.
+function rebuiltOf(nodes, count, width, height, colourAt) {
+    const pixels = [];
+    for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) pixels.push(colourAt(x, y));
+    }
+    for (const [x1, y1, x2, y2, , , made, colour] of nodes.slice(0, count)) {
+        if (made > 0) continue;
+        for (let y = y1; y < y2; y++) {
+            for (let x = x1; x < x2; x++) {
+                pixels[y * width + x] = [colour >> 16, (colour >> 8) & 255, colour & 255];
+            }
+        }
+    }
+    return pixels.map((c) => c.join(','));
+}
+
+// The middle of each pixel of a `width` x `height` picture on the lab's canvas, [r, g, b], row 0
+// at the bottom.
+function canvasPixels([width, height]) {
+    const canvas = document.getElementById('lab-canvas');
+    const zoom = canvas.width / width;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const out = [];
+    for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+            const at = 4 * (Math.floor((height - 1 - y + 0.5) * zoom) * canvas.width +
+                Math.floor((x + 0.5) * zoom));
+            out.push(`${data[at]},${data[at + 1]},${data[at + 2]}`);
+        }
+    }
+    return out;
+}
+
+test('the tests of luminance: the picture rebuilt, the steps\' numbers and lines, predict and '
+    + 'build', async () => {
+    const page = await blocksPage(s);
+    // 64 x 64: 8 canvas pixels a pixel, each region whole canvas pixels. Blocks of 8 of one grey
+    // or one colour, some a few levels uneven, some mixed with another colour.
+    const colourAt = (x, y) => {
+        const block = (x >> 3) * 5 + (y >> 3) * 3;
+        const g = (block * 37) % 256;
+        if (block % 7 === 0) return (x + y) % 3 === 0 ? [255, 255, 255] : [g, 255 - g, 128];
+        const v = Math.min(255, Math.max(0, g + (block % 2 === 0 ? ((x * 7 + y * 3) % 5) - 2
+            : 0)));
+        return [v, v, v];
+    };
+    const picture = join(folder, 'greys.bmp');
+    writeFileSync(picture, bmp24(64, 64, colourAt));
+    await choose(page, 'greys.bmp', readFileSync(picture));
+    await expectStatus(page, shownStatus('greys.bmp', 1000, 494), false, 'greys.bmp');
+    const rules = [['deviation', 2, 16], ['range', 4, 8], [95, 8]];
+    const trees = labModel(picture, rules);
+    await page.click('#rebuilt');
+    await page.click('#frames'); // off: the rebuilt picture alone
+    await page.evaluate(`window.canvasPixels = ${canvasPixels}`);
+    await page.evaluate(`window.stepShown = ${stepShown}`);
+    for (const [i, tree] of trees.entries()) {
+        await setRule(page, rules[i]);
+        await expectLab(page, tree, 'greys.bmp');
+        const { nodes } = tree;
+        const what = ruleKey(tree);
+        // The whole tree, then half of it made: the leaves made so far rebuilt, the rest the
+        // picture.
+        for (const count of [nodes.length, Math.floor(nodes.length / 2)]) {
+            if (count < nodes.length) {
+                await page.click('#stepper [data-step="first"]');
+                for (let k = 0; k < count; k++) await page.click('#stepper [data-step="next"]');
+                await expectStep(page, nodes, count, `${what}, step ${count}`);
+            }
+            const expected = rebuiltOf(nodes, count, 64, 64, colourAt);
+            await waitInPage(page, (e) => window.canvasPixels([64, 64]).every((c, k) =>
+                c === e[k]), expected, () => JSON.stringify(window.canvasPixels([64, 64])
+                .map((c, k) => [k, c, 'not', expected[k]]).filter(([, c, , e]) => c !== e)
+                .slice(0, 5)), `${what}: the picture rebuilt from ${count} regions`);
+        }
+        if (tree.predicate === 'share') continue;
+        // A uniform leaf's step: its rule line, and its numbers, from the model's pixels.
+        const flat = nodes.findIndex(([, , , , status]) => status === 'FLAT') + 1;
+        assert.ok(flat > 0, `${what} makes uniform leaves`);
+        await page.click('#stepper [data-step="first"]');
+        for (let k = 0; k < flat; k++) await page.click('#stepper [data-step="next"]');
+        const step = await expectStep(page, nodes, flat, `${what}, a uniform leaf`);
+        const [, , , , , , , , least, most, mean] = nodes[flat - 1];
+        const n = (v) => inLanguage({ en: (v / 100).toFixed(2),
+            pt: (v / 100).toFixed(2).replace('.', ',') });
+        const numbers = tree.predicate === 'range' ? [n(least), n(most)] : [n(mean)];
+        for (const number of numbers) {
+            assert.ok(step.text.includes(number), `${what}: "${step.text}" says ${number}`);
+        }
+        assert.equal(await page.evaluate(() => document.querySelector('#rule-code li.here')
+            .dataset.test), tree.predicate, `${what}: the line of its own test marked`);
+    }
+
+    // Predict and build by a test that makes the root a uniform leaf: the range at its most.
+    await setRule(page, ['range', 255, 8]);
+    const [whole] = labModel(picture, [['range', 255, 8]]);
+    await expectLab(page, whole, 'greys.bmp at the widest range');
+    await page.click('#predict');
+    const answers = await page.evaluate(() => [...document.querySelectorAll('[data-predict]')]
+        .filter((b) => !b.hidden).map((b) => b.dataset.predict));
+    assert.deepEqual(answers, ['uniform', 'GRAY', 'split'], 'the answers of a test of luminance');
+    await page.click('#stepper [data-step="next"]');
+    await page.focus('#lab-canvas');
+    await page.press('u');
+    await waitInPage(page, () => document.getElementById('step').dataset.verdict === 'right',
+        null, () => document.getElementById('step').dataset.verdict, 'uniform, by the key U');
+    await page.click('#predict');
+    await page.click('#build');
+    await page.focus('#lab-canvas');
+    await page.press('u');
+    await page.click('#build-check');
+    await waitInPage(page, () => document.getElementById('build-result').dataset.right === '1',
+        null, () => JSON.stringify(document.getElementById('build-result').dataset),
+        'a root built uniform is the rule\'s');
     await closePage(page);
 });

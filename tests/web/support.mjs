@@ -74,8 +74,13 @@ export function expectations(picture, steps, folder) {
 
 // The model's trees of `picture` by each [share, divisor] of `rules`: [{share, divisor, listing,
 // regions, leaves: {WHITE, RED, GREEN, BLUE, GRAY}}].
+// A rule as the tests write it: [share, divisor], or [test, its number, divisor] for a test of
+// luminance ('range' or 'deviation').
+const ruleText = (rule) => (rule.length === 2 ? `${rule[0]}/${rule[1]}`
+    : `${rule[0]}:${rule[1]}/${rule[2]}`);
+
 export function labModel(picture, rules) {
-    const r = run(modelTool, ['lab', picture, ...rules.map(([share, d]) => `${share}/${d}`)]);
+    const r = run(modelTool, ['lab', picture, ...rules.map(ruleText)]);
     assert.equal(r.status, 0, `quadtree-web-model lab ${picture}: ${r.stderr}`);
     return JSON.parse(r.stdout);
 }
@@ -321,15 +326,22 @@ export async function expectStatus(page, text, error, what) {
     }, `${what}: the status (expected "${text}")`);
 }
 
-// Sets the lab's sliders as a hand moving them does: the value, then the input event.
-export async function setRule(page, [share, divisor]) {
-    await page.evaluate(([sh, d]) => {
-        for (const [id, value] of [['share', sh], ['divisor', d]]) {
+// Sets the lab's controls to `rule` (as labModel takes it) as a hand moving them does: the
+// value, then its event; the test first, when it changes.
+export async function setRule(page, rule) {
+    const [predicate, number, divisor] = rule.length === 2 ? ['share', ...rule] : rule;
+    await page.evaluate(([p, n, d]) => {
+        const test = document.getElementById('predicate');
+        if (test.value !== p) {
+            test.value = p;
+            test.dispatchEvent(new Event('change', { bubbles: true }));
+        }
+        for (const [id, value] of [[p, n], ['divisor', d]]) {
             const input = document.getElementById(id);
             input.value = String(value);
             input.dispatchEvent(new Event('input', { bubbles: true }));
         }
-    }, [share, divisor]);
+    }, [predicate, number, divisor]);
 }
 
 // A page of session `s` with blocks.bmp, the first picture, shown.

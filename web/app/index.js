@@ -21,6 +21,7 @@ import { createLab } from './lab.js';
 import { createOpening } from './opening.js';
 import { createStore } from './state.js';
 import { createStepping } from './stepping.js';
+import { parametersOf } from '../lib/rules.js';
 import { svgOf } from '../lib/svg.js';
 import { createDisplay } from './display.js';
 import { createDrawing } from './drawing.js';
@@ -85,9 +86,11 @@ export function createPage({ makeWorker, platform, languages }) {
             name: tree === 'lab' ? 'quadtree-lab-regions.csv' : 'quadtree-regions.csv',
             heading: { words: 'csvHeading', values: {
                 tree: { words: tree === 'lab' ? 'csvLabTree' : 'csvProgramTree' },
-                rule: Object.entries(reply.rule).map(([parameter, value]) => ({
-                    words: 'csvParameter', values: { name: { words: `name.${parameter}` },
-                        value: { words: `value.${parameter}`, values: { value } } } })) } },
+                rule: parametersOf(store.state.program.parameters, reply.rule.predicate)
+                    .map(({ name }) => ({ words: 'csvParameter', values: {
+                        name: { words: `name.${name}` },
+                        value: { words: `value.${name}`, values: { value: reply.rule[name] } },
+                    } })) } },
             text: reply.text,
         };
         platform.download(file);

@@ -46,10 +46,11 @@ export function createLab({ store, client }) {
             const steps = store.state.predict ? { stepping: true, stepIndex: 0, stepRegions: null,
                 playing: false } : wholeTree(reply.tree);
             // A student's tree checked against another rule's is not checked against this one;
-            // and its quadrants are those made down to the rule's narrowest region, so another
-            // narrowest starts it again.
+            // its quadrants are those made down to the rule's narrowest region, and its leaves'
+            // classes are of the rule's test, so another narrowest or test starts it again.
             const before = store.state.labTree;
-            const regrown = before !== null && before.narrowest !== reply.tree.narrowest
+            const regrown = before !== null && (before.narrowest !== reply.tree.narrowest ||
+                before.rule.predicate !== reply.tree.rule.predicate)
                 ? { built: builtRoot(lab.width, lab.height), buildSelected: [], buildNote: null }
                 : {};
             store.change({ labRule: rule, labTree: reply.tree, programNumbers: reply.program,
@@ -89,7 +90,7 @@ export function createLab({ store, client }) {
             ask();
         },
 
-        // The lab's toggles: 'merge' or 'classMarks'.
+        // The lab's toggles: 'merge', 'classMarks', 'rebuilt' or 'frames'.
         toggle(name, on) {
             store.change({ [name]: on });
         },

@@ -1,12 +1,14 @@
 // Sharing the moment: an address that reopens the picture shown (its ?picture= address or its
-// ?grid=), with the lab's rule, the step, the switches and the language; and the values of such
+// ?grid=), with the lab's rule (its test and that test's parameters), the step, the switches and the language; and the values of such
 // an address set once its picture has opened, each checked first: one out of range or malformed
 // is said, and left as it was, never set to a wrong state.
 import { regionsOf } from '../lib/regions.js';
+import { parametersOf } from '../lib/rules.js';
 import { sameRule } from './state.js';
 
 // The switches an address carries, by its name, and the state's.
-const kSwitches = { predict: 'predict', merge: 'merge', marks: 'classMarks', build: 'build' };
+const kSwitches = { predict: 'predict', merge: 'merge', marks: 'classMarks', rebuilt: 'rebuilt',
+    build: 'build' };
 
 // The address of the moment shown, on `base` (the page's own address, without its values); null
 // for a picture chosen from a file, which no address opens.
@@ -16,8 +18,10 @@ export function shareAddress(state, base) {
     const address = new URL(base);
     address.search = '';
     for (const [name, value] of Object.entries(picture.from)) address.searchParams.set(name, value);
-    for (const [name, value] of Object.entries(labRule ?? {})) {
-        address.searchParams.set(name, value);
+    if (labRule) {
+        for (const { name } of parametersOf(state.program.parameters, labRule.predicate)) {
+            address.searchParams.set(name, labRule[name]);
+        }
     }
     if (stepping) address.searchParams.set('step', stepIndex);
     for (const [name, field] of Object.entries(kSwitches)) {
@@ -26,9 +30,6 @@ export function shareAddress(state, base) {
     address.searchParams.set('lang', language);
     return address.href;
 }
-
-// The address's values the moment is made of.
-const kMoment = ['share', 'divisor', 'step', ...Object.keys(kSwitches)];
 
 // `platform` gives address() (the page's own) and copy(text); `languages` the page's.
 export function createSharing({ store, lab, stepping, building, platform, languages }) {
@@ -42,9 +43,11 @@ export function createSharing({ store, lab, stepping, building, platform, langua
         const wrong = [];
         for (const p of program.parameters) {
             if (!asked.has(p.name)) continue;
-            const why = whole(asked.get(p.name), p.least, p.most);
-            if (why) wrong.push({ name: p.name, value: asked.get(p.name), why });
-            else rule[p.name] = Number(asked.get(p.name));
+            const value = asked.get(p.name);
+            const why = !p.choices ? whole(value, p.least, p.most) : p.choices.includes(value)
+                ? null : { words: 'sharedChoice', values: { choices: p.choices } };
+            if (why) wrong.push({ name: p.name, value, why });
+            else rule[p.name] = p.choices ? value : Number(value);
         }
         const switches = {};
         for (const [name, field] of Object.entries(kSwitches)) {
@@ -62,7 +65,7 @@ export function createSharing({ store, lab, stepping, building, platform, langua
 
     // The switches and the step, on the tree of the address's rule; and what was wrong, said.
     function settle(asked, { switches, wrong }, tree) {
-        for (const field of ['merge', 'classMarks']) {
+        for (const field of ['merge', 'classMarks', 'rebuilt']) {
             if (field in switches) lab.toggle(field, switches[field]);
         }
         if (switches.predict) stepping.predict(true);
@@ -83,7 +86,6 @@ export function createSharing({ store, lab, stepping, building, platform, langua
         // once the lab has a tree, then, once the tree of that rule is shown, the switches and
         // the step. A rule the lab refuses is said by the lab, and nothing more is set.
         apply(asked) {
-            if (!kMoment.some((name) => asked.has(name)) && !asked.has('lang')) return;
             let values = null;
             let wanted = null;
             store.watch((patch, state) => {

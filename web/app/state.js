@@ -36,6 +36,8 @@ function initialState() {
         labExplained: null, // the regions of the lab's tree explained, root first
         merge: false,       // the lab shows its tree's segments
         classMarks: false,  // the lab marks its leaves' classes
+        rebuilt: false,     // the lab shows the picture rebuilt from its tree's leaves
+        frames: true,       // the lab frames its tree's regions
 
         predict: false,     // each step asks what the rule will make of its region first
         answers: {},        // the answers given on the lab's tree shown, by step

@@ -1,10 +1,11 @@
 // A tree a student builds by hand, as course exercises ask: regions split into the quadrants the
 // rule would make of them, leaves given a class; and the student's tree checked against the
 // rule's, region by region. A region is {box: [x1, y1, x2, y2], leaf, quadrants}: `quadrants`
-// its regions once split, else null; `leaf` the class given to it, a status's name, or null. A
-// region is found by its path: the indices of the quadrants that lead to it from the root.
+// its regions once split, else null; `leaf` the class given to it, an answer (lib/predict.js),
+// or null. A region is found by its path: the indices of the quadrants that lead to it from the root.
 // Trees are never changed in place: each change makes a new one. No DOM.
 import { kRegionFields } from '../program/requests.js';
+import { answerOf, statusOf } from './predict.js';
 import { regionAt } from './regions.js';
 
 // A picture `width` x `height` as one region, its class not given yet.
@@ -99,7 +100,7 @@ export function builtNodes(regions, statuses) {
     const mixed = statuses.indexOf('GRAY');
     regions.forEach(({ region, path }, k) => {
         const status = region.quadrants ? mixed
-            : region.leaf === null ? -1 : statuses.indexOf(region.leaf);
+            : region.leaf === null ? -1 : statuses.indexOf(statusOf(region.leaf));
         nodes.set([...region.box, status, path.length, region.quadrants?.length ?? 0],
             k * kRegionFields);
     });
@@ -134,14 +135,14 @@ function wrongOf(region, truth) {
 // the rule's regions the student made and split, or made a leaf of the rule's class, as the rule
 // does; `regions` the rule's regions; `wrong` the student's regions that are not right, each
 // {path, how, line, truth} (`line`, its region's in the rule's listing, from 0, `truth` the
-// rule's status's name, or 'split'); and `firstWrong` the first of the rule's regions in its
+// rule's answer: a status's name, 'uniform' or 'split'); and `firstWrong` the first of the rule's regions in its
 // order that is not right (the count of regions when all are).
 export function checkBuilt(regions, nodes, statuses) {
     const count = nodes.length / kRegionFields;
     const rule = new Map();
     for (let k = 0; k < count; k++) {
         const { x1, y1, x2, y2, status, made } = regionAt(nodes, k);
-        rule.set(keyOf([x1, y1, x2, y2]), { line: k, status: statuses[status], made });
+        rule.set(keyOf([x1, y1, x2, y2]), { line: k, status: answerOf(statuses[status]), made });
     }
     const right = new Uint8Array(count);
     const wrong = [];

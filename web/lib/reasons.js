@@ -2,19 +2,40 @@
 // rule's decision on a region (src/app/Explain.h: which line of the rule decided, the share of
 // the leaf's class, the region's pixels, the quadrants made, with the tree's rule), a rule the
 // lab refuses (src/app/Lab.h) and a picture the program refuses. No DOM.
+import { parametersOf } from './rules.js';
 
 const pixels = (count) => ({ words: 'pixels', values: { count } });
 
-// `region` is one of an explanation's regions, `rule` the explanation's rule ({share, divisor})
-// and `statuses` the program's status names by value.
+// Why a region is not uniform by the rule's test, as words to say: no class reaches the share,
+// or its luminance (least, greatest, mean and deviation in hundredths of a grey level) is
+// beyond the test's bound.
+function notUniform({ area, luminance }, rule) {
+    if (rule.predicate === 'share') {
+        return { words: area === 0 ? 'noPixels' : 'noClass', values: { share: rule.share } };
+    }
+    if (!luminance) return { words: 'noPixelsToTest' };
+    return rule.predicate === 'range'
+        ? { words: 'overRange', values: { ...luminance, range: luminance.most - luminance.least,
+            bound: rule.range } }
+        : { words: 'overDeviation', values: { ...luminance, bound: rule.deviation } };
+}
+
+// `region` is one of an explanation's regions, `rule` the explanation's rule ({predicate,
+// share, range, deviation, divisor}) and `statuses` the program's status names by value.
 export function decisionOf(region, rule, statuses) {
-    const { decided, status, area, classTenths, made } = region;
+    const { decided, status, area, classTenths, made, luminance } = region;
     const name = statuses[status];
     if (decided === 'share') {
         return { words: 'decidedShare', values: { class: { words: `class.${name}` },
             share: classTenths / 10, pixels: pixels(area), status: name } };
     }
-    const why = { words: area === 0 ? 'noPixels' : 'noClass', values: { share: rule.share } };
+    if (decided === 'flat') {
+        return rule.predicate === 'range'
+            ? { words: 'decidedFlatRange', values: { ...luminance,
+                range: luminance.most - luminance.least, bound: rule.range } }
+            : { words: 'decidedFlatDeviation', values: { ...luminance, bound: rule.deviation } };
+    }
+    const why = notUniform(region, rule);
     const fraction = { words: 'fractionOfPicture', values: { count: rule.divisor } };
     if (decided === 'small') return { words: 'decidedSmall', values: { why } };
     if (decided === 'narrow') return { words: 'decidedNarrow', values: { why, fraction } };
@@ -46,10 +67,11 @@ export function ruleRefusalOf(refused) {
     return words(refused);
 }
 
-// A rule, its parameters said as the rule uses them ("70% and 1/64"), as words to say.
-export function ruleOf(rule) {
-    return Object.entries(rule).map(([name, value]) => ({ words: `inRule.${name}`,
-        values: { value } }));
+// A rule, the parameters of its test said as the rule uses them ("70% and 1/64", "a range of
+// at most 20 and 1/8"), as words to say; `parameters` are the program's declaration of them.
+export function ruleOf(rule, parameters) {
+    return parametersOf(parameters, rule.predicate).filter((p) => !p.choices)
+        .map(({ name }) => ({ words: `inRule.${name}`, values: { value: rule[name] } }));
 }
 
 // Why the program refuses a picture: {code, ...its numbers}, a kind of picture by its name

@@ -4,7 +4,8 @@
 // {name} says a value (a number as the language writes numbers, a list as it joins "a, b and c",
 // words within words said first); a format after a comma says it otherwise: {name, percent} a
 // number of percent ("95%", "95,9%"), {name, tenths} one with its tenth always shown ("100.0%"),
-// {name, decimal} a number with one decimal ("1.5", "1,5"), {name, plain} a number as the
+// {name, decimal} a number with one decimal ("1.5", "1,5"), {name, hundredths} a number of
+// hundredths with two decimals (1234: "12.34", "12,34"), {name, plain} a number as the
 // program writes it (a coordinate: "1024"), {name, units} a list as the language lists measures.
 // A message whose wording depends on a number is an object of forms, chosen by its `count`
 // value: "=N" for exactly N, else the language's plural category ("one", "few", "many",
@@ -19,6 +20,8 @@ export function createWords(catalog) {
     const number = new Intl.NumberFormat(tag);
     const formats = {
         decimal: new Intl.NumberFormat(tag, { minimumFractionDigits: 1, maximumFractionDigits: 1 }),
+        hundredths: new Intl.NumberFormat(tag, { minimumFractionDigits: 2,
+            maximumFractionDigits: 2 }),
         percent: new Intl.NumberFormat(tag, { style: 'percent', maximumFractionDigits: 1 }),
         tenths: new Intl.NumberFormat(tag, { style: 'percent', minimumFractionDigits: 1,
             maximumFractionDigits: 1 }),
@@ -44,6 +47,7 @@ export function createWords(catalog) {
         if (typeof v === 'number') {
             if (format === 'plain') return String(v);
             if (format === 'decimal') return formats.decimal.format(v);
+            if (format === 'hundredths') return formats.hundredths.format(v / 100);
             return format ? formats[format].format(v / 100) : number.format(v);
         }
         if (v === undefined) return ''; // a value not known yet, such as the program's

@@ -4,7 +4,7 @@
 // the region chosen. The student's tree is drawn on the lab's canvas (views/lab.js).
 import { lineOf, regionOfPath, samePath } from '../lib/build.js';
 import { sizeOf } from '../lib/reasons.js';
-import { kAnswerKeys } from './predict.js';
+import { kAnswerKeys, offered } from './predict.js';
 
 // The keys on the lab's picture while building: the arrows, Home, Page Up and Page Down choose;
 // predict's answers' keys make a leaf of a class (W, R, G, B, M) or split (S, and Enter or Space
@@ -73,8 +73,12 @@ export function buildView({ store, page, words }) {
         // Nothing to act on until the rule's tree is there to check against; a split region is
         // given a class only once joined back.
         for (const button of buttons) {
+            const { leaf } = button.dataset;
             button.disabled = !state.labTree || !region ||
-                (button.dataset.leaf !== undefined && region.quadrants !== null);
+                (leaf !== undefined && region.quadrants !== null);
+            // The classes of the rule's own test.
+            button.hidden = leaf !== undefined && Boolean(state.labTree) &&
+                !offered(state, leaf);
         }
         const verdict = region && state.labTree ? verdictOf(state, region) : '';
         selected.dataset.region = region ? region.box.join(' ') : '';
@@ -114,7 +118,7 @@ export function buildView({ store, page, words }) {
             const acts = (key === 'Enter' || key === ' ') && event.target.tagName !== 'BUTTON';
             if (kMoves[key]) page.building.move(kMoves[key]);
             else if (answer === 'split' || acts) page.building.split();
-            else if (answer) page.building.classify(answer);
+            else if (answer && offered(store.state, answer)) page.building.classify(answer);
             else if (key === 'j' || key === 'J') page.building.join();
             else return;
             event.preventDefault();

@@ -1,7 +1,8 @@
 // The rule lab: its controls, made from the rule's parameters as the program declares them; the
-// numbers of its tree beside the program's; its tree's listing; and its canvas: the picture as it
-// opened, the frames of the regions made so far, the region explained or made at the step
-// outlined, and, when asked, each leaf's class marked and the merge's segments outlined.
+// numbers of its tree beside the program's; its tree's listing; the pseudo-code of its test; and
+// its canvas: the picture as it opened (or rebuilt from the leaves made so far), the frames of
+// the regions made so far, the region explained or made at the step outlined, and, when asked,
+// each leaf's class marked and the merge's segments outlined.
 import { kMarks, kPatternCells, kTileSide } from '../lib/patterns.js';
 import { boxAt, boxOf, leavesMade, regionAt, regionsOf, scaleOf } from '../lib/regions.js';
 import { kRegionFields } from '../program/requests.js';
@@ -42,6 +43,9 @@ export function labView({ store, page, words }) {
     const segments = document.getElementById('segments');
     const merge = document.getElementById('merge');
     const marks = document.getElementById('class-marks');
+    const rebuilt = document.getElementById('rebuilt');
+    const frames = document.getElementById('frames');
+    const mergeOrder = document.getElementById('merge-order');
     const code = document.getElementById('rule-code');
     const inputs = new Map(); // parameter name -> {input, output}
     const patterns = new Map();
@@ -49,37 +53,68 @@ export function labView({ store, page, words }) {
     let listed = null; // the tree whose listing is shown
     let here = null;
 
-    // A range control for each of the rule's parameters, in the order the program declares them.
+    // A control for each of the rule's parameters, in the order the program declares them: a
+    // list of its choices for a choice, a range for a number. A parameter of one test is shown
+    // while the rule decides by that test.
     function makeControls(program) {
         controls.textContent = '';
         for (const p of program.parameters) {
+            const group = document.createElement('span');
+            group.className = 'parameter';
+            if (p.test !== null) group.dataset.test = p.test;
             const label = document.createElement('label');
             label.htmlFor = p.name;
             label.dataset.words = `parameter.${p.name}`; // said again in another language
             label.textContent = words.say({ words: label.dataset.words });
-            const input = document.createElement('input');
-            Object.assign(input, { type: 'range', id: p.name, min: p.least, max: p.most,
-                step: p.step, value: p.value });
-            const output = document.createElement('output');
-            output.id = `${p.name}-value`;
-            output.htmlFor = p.name;
-            input.addEventListener('input', () => page.lab.set(p.name, input.valueAsNumber));
-            controls.append(label, input, output);
-            inputs.set(p.name, { input, output });
+            group.append(label);
+            if (p.choices) {
+                const select = document.createElement('select');
+                select.id = p.name;
+                for (const choice of p.choices) {
+                    const option = new Option('', choice);
+                    option.dataset.words = `${p.name}.${choice}`;
+                    option.textContent = words.say({ words: option.dataset.words });
+                    select.append(option);
+                }
+                select.value = p.value;
+                select.addEventListener('change', () => page.lab.set(p.name, select.value));
+                group.append(select);
+                inputs.set(p.name, { input: select, output: null });
+            } else {
+                const input = document.createElement('input');
+                Object.assign(input, { type: 'range', id: p.name, min: p.least, max: p.most,
+                    step: p.step, value: p.value });
+                const output = document.createElement('output');
+                output.id = `${p.name}-value`;
+                output.htmlFor = p.name;
+                input.addEventListener('input', () => page.lab.set(p.name, input.valueAsNumber));
+                group.append(input, output);
+                inputs.set(p.name, { input, output });
+            }
+            controls.append(group);
         }
     }
 
     function showControls(rule) {
         for (const [name, { input, output }] of inputs) {
-            if (input.valueAsNumber !== rule[name]) input.value = String(rule[name]);
-            output.textContent = words.say({ words: `value.${name}`,
-                values: { value: rule[name] } });
+            if (input.value !== String(rule[name])) input.value = String(rule[name]);
+            if (output) {
+                output.textContent = words.say({ words: `value.${name}`,
+                    values: { value: rule[name] } });
+            }
+        }
+        for (const group of controls.querySelectorAll('[data-test]')) {
+            group.hidden = group.dataset.test !== rule.predicate;
         }
     }
 
+    // The lab's tree's regions and leaves of each status its rule makes (of a class by the share,
+    // FLAT by a test of luminance, mixed by both), beside the program's.
     function showNumbers({ labTree, programNumbers }) {
         numbers.textContent = '';
-        for (const key of ['regions', ...Object.keys(labTree.leaves)]) {
+        const luminous = labTree.rule.predicate !== 'share';
+        const made = (key) => key === 'GRAY' || (key === 'FLAT') === luminous;
+        for (const key of ['regions', ...Object.keys(labTree.leaves).filter(made)]) {
             const row = document.createElement('tr');
             const th = document.createElement('th');
             th.textContent = words.say({ words: key === 'regions' ? 'numbersRegions'
@@ -214,6 +249,17 @@ export function labView({ store, page, words }) {
         g.restore();
     }
 
+    // The leaves among the first `count` regions made, each filled with its colour: the part of
+    // the picture rebuilt so far.
+    function rebuild(g, nodes, count, scale, colours) {
+        const box = [];
+        for (const k of leavesMade(nodes, count)) {
+            const [left, top, right, bottom] = boxAt(nodes, k, scale, box);
+            g.fillStyle = `#${colours[k].toString(16).padStart(6, '0')}`;
+            g.fillRect(left, top, right - left, bottom - top);
+        }
+    }
+
     // Each segment outlined as one shape: the canvas's pixels on a segment's edge, where a
     // neighbour is outside it.
     function outlineSegments(g, on, nodes, of, scale) {
@@ -263,6 +309,8 @@ export function labView({ store, page, words }) {
         const outlined = explained ? [explained.x1, explained.y1, explained.x2, explained.y2]
             : stepping && stepIndex > 0 ? stepIndex - 1 : null;
         drawTree(canvas.getContext('2d'), copy, lab, tree.nodes, stepIndex, {
+            colours: state.rebuilt ? tree.colours : null,
+            frames: state.frames,
             marks: state.classMarks ? state.program.statuses : null,
             // A step that asks marks nothing of its region's class: the regions before it only.
             marked: asking(state) ? stepIndex - 1 : stepIndex,
@@ -271,8 +319,9 @@ export function labView({ store, page, words }) {
         });
     }
 
-    // The picture, the frames of the first `count` regions of `nodes`, and what `show` asks
-    // for: each leaf's class marked (`marks`, the statuses' names), the segments outlined
+    // The picture, the frames of the first `count` regions of `nodes` (unless `frames` is
+    // false), and what `show` asks for: the picture rebuilt from the leaves among them
+    // (`colours`, each region's, 0xRRGGBB), each leaf's class marked (`marks`, the statuses' names), the segments outlined
     // (`segments`, each region's), regions marked wrong (`wrong`, their indices) and one region
     // outlined (`outlined`, its index or its rectangle).
     function drawTree(g, picture, size, nodes, count, show) {
@@ -281,16 +330,19 @@ export function labView({ store, page, words }) {
         g.drawImage(picture, 0, 0, on.width, on.height);
         const scale = scaleOf(size, on);
         const box = [];
+        if (show.colours) rebuild(g, nodes, count, scale, show.colours);
         const frame = ([left, top, right, bottom], inset) => {
             g.rect(left + inset, top + inset, Math.max(0, right - left - 2 * inset),
                 Math.max(0, bottom - top - 2 * inset));
         };
         if (show.marks) markClasses(g, nodes, show.marked ?? count, scale, show.marks);
-        g.strokeStyle = kFrameGrey;
-        g.lineWidth = 1;
-        g.beginPath();
-        for (let k = 0; k < count; k++) frame(boxAt(nodes, k, scale, box), 0.5);
-        g.stroke();
+        if (show.frames !== false) {
+            g.strokeStyle = kFrameGrey;
+            g.lineWidth = 1;
+            g.beginPath();
+            for (let k = 0; k < count; k++) frame(boxAt(nodes, k, scale, box), 0.5);
+            g.stroke();
+        }
         if (show.segments) outlineSegments(g, on, nodes, show.segments, scale);
         if (show.wrong) {
             g.lineWidth = 2;
@@ -383,10 +435,13 @@ export function labView({ store, page, words }) {
         // The toggles as the state has them, whatever the browser restored into them.
         if ('merge' in patch) merge.checked = state.merge;
         if ('classMarks' in patch) marks.checked = state.classMarks;
+        if ('rebuilt' in patch) rebuilt.checked = state.rebuilt;
+        if ('frames' in patch) frames.checked = state.frames;
         if ('labNote' in patch || spoken) {
             const refused = state.labNote;
             note.textContent = refused ? words.say({ words: 'refused', values: {
-                rule: ruleOf(refused.rule), why: ruleRefusalOf(refused.why) } }) : '';
+                rule: ruleOf(refused.rule, state.program.parameters),
+                why: ruleRefusalOf(refused.why) } }) : '';
         }
         if (!state.labPicture || !state.labTree) return;
         const drawn = 'labTree' in patch;
@@ -395,11 +450,19 @@ export function labView({ store, page, words }) {
             for (const [name, value] of Object.entries(state.labRule)) {
                 section.dataset[name] = value;
             }
+            // The pseudo-code of the rule's own test.
+            for (const line of code.querySelectorAll('[data-test]')) {
+                line.hidden = line.dataset.test !== state.labRule.predicate;
+            }
         }
         if (drawn || 'programNumbers' in patch || spoken) showNumbers(state);
         if (drawn || 'merge' in patch || 'build' in patch || spoken) showSegments(state);
+        if (drawn || 'merge' in patch || 'build' in patch) {
+            mergeOrder.hidden = segments.hidden || state.labRule.predicate === 'share';
+        }
         if (drawn || 'stepIndex' in patch || 'stepping' in patch || 'merge' in patch ||
-            'classMarks' in patch || 'labExplained' in patch || 'labPicture' in patch ||
+            'classMarks' in patch || 'rebuilt' in patch || 'frames' in patch ||
+            'labExplained' in patch || 'labPicture' in patch ||
             'answers' in patch || 'predict' in patch || 'build' in patch || 'built' in patch ||
             'buildSelected' in patch || 'buildResult' in patch) {
             drawCanvas(state);
@@ -417,6 +480,8 @@ export function labView({ store, page, words }) {
 
     merge.addEventListener('change', () => page.lab.toggle('merge', merge.checked));
     marks.addEventListener('change', () => page.lab.toggle('classMarks', marks.checked));
+    rebuilt.addEventListener('change', () => page.lab.toggle('rebuilt', rebuilt.checked));
+    frames.addEventListener('change', () => page.lab.toggle('frames', frames.checked));
     document.getElementById('lab-csv').addEventListener('click', () => page.csv('lab'));
     document.getElementById('save-svg').addEventListener('click', () => page.saveSvg());
     // The lab's canvas as it is shown.

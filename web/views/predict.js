@@ -2,10 +2,18 @@
 // a step asks; the verdict on the step's answer, with the rule's own answer where it was wrong;
 // and the score (#score's data-right and data-asked). #step carries the answer and the verdict as
 // data-answer and data-verdict.
-import { asking, scoreOf, truthOf, verdictOf } from '../lib/predict.js';
+import { answersOf, asking, scoreOf, truthOf, verdictOf } from '../lib/predict.js';
 
-// The keys of the answers: the initials of the listing's names, M for a mixed leaf, S for split.
-export const kAnswerKeys = { w: 'WHITE', r: 'RED', g: 'GREEN', b: 'BLUE', m: 'GRAY', s: 'split' };
+// The keys of the answers: the initials of the listing's names, M for a mixed leaf, U for a
+// uniform one, S for split.
+export const kAnswerKeys = { w: 'WHITE', r: 'RED', g: 'GREEN', b: 'BLUE', m: 'GRAY',
+    u: 'uniform', s: 'split' };
+
+// Whether `answer` is one the lab's rule can be given, in `state`.
+export function offered(state, answer) {
+    const { labTree: tree, program } = state;
+    return Boolean(tree) && answersOf(tree.rule.predicate, program.statuses).includes(answer);
+}
 
 export function predictView({ store, page, words }) {
     const toggle = document.getElementById('predict');
@@ -23,7 +31,10 @@ export function predictView({ store, page, words }) {
         answers.hidden = !predict;
         score.hidden = !predict;
         const open = Boolean(tree) && asking(state);
-        for (const button of buttons) button.disabled = !open;
+        for (const button of buttons) {
+            button.disabled = !open;
+            button.hidden = Boolean(tree) && !offered(state, button.dataset.predict);
+        }
         const answer = tree && state.stepping ? state.answers[k] : undefined;
         const judged = answer === undefined ? '' : verdictOf(tree, k, state.answers,
             program.statuses);
@@ -48,8 +59,8 @@ export function predictView({ store, page, words }) {
     for (const element of answering) {
         element.addEventListener('keydown', (event) => {
             const answer = kAnswerKeys[event.key.toLowerCase()];
-            if (!answer || !store.state.predict || event.ctrlKey || event.metaKey ||
-                event.altKey) return;
+            if (!answer || !store.state.predict || !offered(store.state, answer) ||
+                event.ctrlKey || event.metaKey || event.altKey) return;
             event.preventDefault();
             page.stepping.answer(answer);
         });

@@ -39,7 +39,10 @@ export function stepperView({ store, page, words }) {
         }
         const { rule } = tree;
         const pixels = (count) => ({ words: 'pixels', values: { count } });
-        values.decision = leaf.decided !== 'narrow' ? decisionOf(leaf, rule, program.statuses)
+        // Too narrow to split by the share, it says by how much; by a test of luminance, the
+        // luminance comes first.
+        values.decision = leaf.decided !== 'narrow' || rule.predicate !== 'share'
+            ? decisionOf(leaf, rule, program.statuses)
             : { words: 'tooNarrow', values: { share: rule.share, half: pixels(leaf.quadrantWidth),
                 divisor: rule.divisor, width: pixels(state.labPicture.width),
                 narrowest: pixels(leaf.narrowest) } };
@@ -55,7 +58,8 @@ export function stepperView({ store, page, words }) {
         if (!stepping || stepRegions?.index !== stepIndex) return;
         const { decided } = stepRegions.regions[stepRegions.regions.length - 1];
         const line = decided === 'some' ? 'split' : decided;
-        const li = code.querySelector(`[data-rule-line="${line}"]`);
+        // The line of the rule's own test: the others are hidden.
+        const li = code.querySelector(`[data-rule-line="${line}"]:not([hidden])`);
         li.classList.add('here');
         li.setAttribute('aria-current', 'true');
     }
