@@ -6,13 +6,16 @@
 // frame's rendering, when the drawn canvas and listing go to the screen. The next frame's start
 // is the display's (up to 16.7 ms later at 60 Hz).
 // First, the divisor goes to 64 and then the share's slider moves 39 times, each to a tree of
-// thousands of regions; then come the changes of both sliders (40 by default). Prints, with the
+// thousands of regions; then the same for each test of luminance, its test chosen first (not
+// timed), the range's slider over 0 to 255 and the deviation's over 0 to 128; then come the
+// changes of the share's and the divisor's sliders (40 by default). Prints, with the
 // CPU and the Chromium version, the median, least and most of each time of the latter, the
 // medians of where the time goes, of all of them and of those at divisor 64: the page's request,
 // the worker's round trip (the messages, the program's tree, posting), reading the reply,
 // drawing, laying out, and the next frame's rendering; then the share's slider at divisor 64,
-// and last a line "lab p95 MS": the 95th percentile, in milliseconds, of those 40 changes to
-// the document laid out, the first (the lab's first tree of thousands of regions) included.
+// and last a line for each test, "lab p95 TEST MS" (share, range, deviation): the 95th
+// percentile, in milliseconds, of its slider's 40 changes at divisor 64 to the document laid
+// out, the first (the lab's first tree of thousands of regions) included.
 // Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
 // npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
 // Usage: node bench/lab.mjs [changes]   (40 by default)
@@ -34,10 +37,15 @@ const kSide = 4096;
 const kChanges = [['divisor', 64], ['share', 100], ['divisor', 32], ['share', 50],
     ['divisor', 64], ['share', 75], ['divisor', 1], ['share', 95], ['divisor', 16],
     ['share', 99]];
-// The slider on the deepest trees, before the changes above: the divisor to 64, the first change
-// the lab sees, then the share to values of every part of its range, each other than its last.
-const kDeepest = [['divisor', 64], ...Array.from({ length: 39 },
-    (_, i) => ['share', 50 + ((i + 1) * 37) % 51])];
+// The sliders on the deepest trees, before the changes above, for each test: the divisor to 64
+// (for the share, the first change the lab sees), then the test's own slider to values of every
+// part of its range, each other than its last.
+const kDeepest = {
+    share: [['divisor', 64], ...Array.from({ length: 39 }, (_, i) => ['share',
+        50 + ((i + 1) * 37) % 51])],
+    range: Array.from({ length: 40 }, (_, i) => ['range', (i * 97) % 256]),
+    deviation: Array.from({ length: 40 }, (_, i) => ['deviation', (i * 37) % 129]),
+};
 
 // Random numbers of a fixed seed (mulberry32), so that every run times the same picture.
 function random(seed) {
@@ -141,23 +149,24 @@ function instrumentWorker() {
     };
 }
 
-// In the page: sets the slider and dispatches its input event, then waits for the lab to show
-// the rule, the next animation frame, and the end of that frame (a message posted from the
-// frame's callback is delivered once its rendering is done). Their times, and the marks above.
-// drawLab sets the rule's attributes and draws in one run of script: the observer is called
-// after that run, with the canvas drawn.
+// In the page: sets the control (a slider or the test's list) and dispatches its event, then
+// waits for the lab to show the rule (its parameters by name), the next animation frame, and the
+// end of that frame (a message posted from the frame's callback is delivered once its rendering
+// is done). Their times, and the marks above. The lab sets the rule's attributes and draws in
+// one run of script: the observer is called after that run, with the canvas drawn.
 function change({ id, value, rule, patience }) {
     const section = document.getElementById('lab');
     const input = document.getElementById(id);
+    const shows = () => Object.entries(rule).every(([name, v]) => section.dataset[name] ===
+        String(v));
     window.labBench = {};
     return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error(`the lab did not show ${rule[0]} % and ` +
-            `1/${rule[1]}: it shows ${section.dataset.share} % and 1/${section.dataset.divisor}, ` +
+        const timer = setTimeout(() => reject(new Error(`the lab did not show ` +
+            `${JSON.stringify(rule)}: it shows ${JSON.stringify({ ...section.dataset })}, ` +
             `note "${document.getElementById('lab-note').textContent}"`)), patience);
         let start = 0;
         const observer = new MutationObserver(() => {
-            if (section.dataset.share !== String(rule[0]) ||
-                section.dataset.divisor !== String(rule[1])) return;
+            if (!shows()) return;
             const shown = performance.now();
             // Laid out: the canvas drawn, and the document with the lab's listing laid out, as
             // the next frame would lay it out.
@@ -177,10 +186,11 @@ function change({ id, value, rule, patience }) {
             });
         });
         observer.observe(section, { attributes: true,
-            attributeFilter: ['data-share', 'data-divisor'] });
+            attributeFilter: Object.keys(rule).map((name) => `data-${name}`) });
         start = performance.now();
         input.value = String(value);
-        input.dispatchEvent(new Event('input', { bubbles: true }));
+        input.dispatchEvent(new Event(input.tagName === 'SELECT' ? 'change' : 'input',
+            { bubbles: true }));
     });
 }
 
@@ -235,38 +245,51 @@ await inChromium(async (browser, server) => {
     }));
     await page.evaluate(instrumentPage);
     await pageWorker.evaluate(instrumentWorker);
-    const rule = { share: 95, divisor: 8 };
-    const deepest = [];
-    const times = [];
-    for (const [i, [id, value]] of [...kDeepest, ...Array.from({ length: changes },
-        (_, k) => kChanges[k % kChanges.length])].entries()) {
+    // Each test's own number and the divisor, as the lab's section says them.
+    const rule = { predicate: 'share', share: 95, range: 20, deviation: 10, divisor: 8 };
+    const shown = () => ({ predicate: rule.predicate, [rule.predicate]: rule[rule.predicate],
+        divisor: rule.divisor });
+    const set = async (id, value) => {
         rule[id] = value;
-        const t = await page.evaluate(change,
-            { id, value, rule: [rule.share, rule.divisor], patience: kPatience });
-        (i < kDeepest.length ? deepest : times).push({ ...t, ...rule });
+        return page.evaluate(change, { id, value, rule: shown(), patience: kPatience });
+    };
+    const deepest = {};
+    for (const [test, moves] of Object.entries(kDeepest)) {
+        if (rule.predicate !== test) await set('predicate', test);
+        deepest[test] = [];
+        for (const [id, value] of moves) deepest[test].push(await set(id, value));
     }
-    const inWorker = (await pageWorker.evaluate(() => self.labBench)).slice(kDeepest.length);
+    await set('predicate', 'share');
+    const times = [];
+    for (let k = 0; k < changes; k++) {
+        const [id, value] = kChanges[k % kChanges.length];
+        times.push({ ...await set(id, value), ...rule });
+    }
+    // The worker's marks of the timed changes: the last ones.
+    const inWorker = (await pageWorker.evaluate(() => self.labBench)).slice(-changes);
     if (page.errors.length > 0) throw new Error(`the page threw: ${page.errors.join('; ')}`);
     if (inWorker.length !== times.length) {
         throw new Error(`${times.length} changes made ${inWorker.length} requests of the worker`);
     }
     const timed = times.map((t, i) => [t, inWorker[i]]);
     const atDivisor64 = timed.filter(([t]) => t.divisor === 64);
-    const shown = ([t]) => t.shown - t.start;
-    console.log(`lab: ${spread(timed.map(shown))} (${changes} changes, ${kSide} x ${kSide}, ` +
+    const toShown = ([t]) => t.shown - t.start;
+    console.log(`lab: ${spread(timed.map(toShown))} (${changes} changes, ${kSide} x ${kSide}, ` +
         `Chromium ${version}, ${cpuModel()}; ${cpus().length} CPUs, ` +
         `load ${loadavg()[0].toFixed(1)})`);
     console.log(`lab, laid out: ${spread(times.map((t) => t.laidOut - t.start))}; to the next ` +
         `frame: ${spread(times.map((t) => t.frame - t.start))}; to ` +
         `the end of its rendering: ${spread(times.map((t) => t.painted - t.start))}`);
     console.log(`lab, where it goes (medians): ${where(timed)}`);
-    console.log(`lab at divisor 64: ${spread(atDivisor64.map(shown))} (${atDivisor64.length} ` +
+    console.log(`lab at divisor 64: ${spread(atDivisor64.map(toShown))} (${atDivisor64.length} ` +
         `changes); where it goes (medians): ${where(atDivisor64)}`);
     // The nearest rank: the least time that 95 % of the changes take no longer than.
-    const laidOut = deepest.map((t) => t.laidOut - t.start);
-    const p95 = [...laidOut].sort((a, b) => a - b)[Math.ceil(0.95 * laidOut.length) - 1];
-    console.log(`lab, the share's slider at divisor 64, laid out: ${spread(laidOut)}; the first ` +
-        `change ${ms(laidOut[0])} (${laidOut.length} changes)`);
-    console.log(`lab p95 ${p95.toFixed(1)}`);
+    const p95s = Object.entries(deepest).map(([test, timesOf]) => {
+        const laidOut = timesOf.map((t) => t.laidOut - t.start);
+        console.log(`lab, the ${test} slider at divisor 64, laid out: ${spread(laidOut)}; the ` +
+            `first change ${ms(laidOut[0])} (${laidOut.length} changes)`);
+        return [test, [...laidOut].sort((a, b) => a - b)[Math.ceil(0.95 * laidOut.length) - 1]];
+    });
+    for (const [test, p95] of p95s) console.log(`lab p95 ${test} ${p95.toFixed(1)}`);
     await page.close();
 });

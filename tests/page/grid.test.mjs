@@ -161,8 +161,8 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     assert.deepEqual([u.labRule, u.classMarks, u.stepping], [ruleWith({ divisor: 2 }), false,
         false]);
     assert.equal(said(u), 'Not used, from the address: predicate=median (one of share, range, ' +
-        'and deviation), share=101 (a whole number from 50 to 100), marks=yes (1 or 0), lang=fr (one of en and pt), and step=99 (a whole number from ' +
-        '0 to 5).');
+        'and deviation), share=101 (a whole number from 50 to 100), marks=yes (1 or 0), lang=fr ' +
+        '(one of en and pt), and step=99 (a whole number from 0 to 5).');
     assert.equal(u.status.error, true);
 });
 

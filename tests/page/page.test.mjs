@@ -3,7 +3,9 @@
 // the steps through the lab's tree; on a program of the tests' own (program.mjs).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { scoreOf, verdictOf } from '../../web/lib/predict.js';
+import { builtNodes, builtRoot, checkBuilt, classedAt, regionsInOrder, splitAt }
+    from '../../web/lib/build.js';
+import { answersOf, scoreOf, verdictOf } from '../../web/lib/predict.js';
 import { ruleOf, ruleRefusalOf } from '../../web/lib/reasons.js';
 import { fileOf, kDescription, pageOn, ruleWith, settle, slowFileOf } from './program.mjs';
 import { kWords, said } from './words.mjs';
@@ -464,4 +466,32 @@ test('the language: the browser\'s first the page has; switched, only the words 
     // The next visit speaks the language chosen, whatever the browser's.
     const next = pageOn(kPictures, { languages: ['pt-BR'], remembered: made.remembered });
     assert.equal(next.page.store.state.language, 'en');
+});
+
+// By a test of luminance a uniform leaf names no class: it is answered, and built, "uniform",
+// and the classes are not among the answers.
+test('by a test of luminance a uniform leaf is answered and built "uniform"', () => {
+    const { statuses } = kDescription;
+    assert.deepEqual(answersOf('share', statuses), ['RED', 'GREEN', 'BLUE', 'GRAY', 'WHITE',
+        'split']);
+    assert.deepEqual(answersOf('deviation', statuses), ['GRAY', 'uniform', 'split']);
+    // A 4 x 4 picture split once: FLAT, mixed, FLAT, FLAT.
+    const quadrants = [[0, 0, 2, 2], [2, 0, 4, 2], [0, 2, 2, 4], [2, 2, 4, 4]];
+    const kinds = [5, 3, 5, 5];
+    const nodes = Int32Array.from([0, 0, 4, 4, 3, 0, 4,
+        ...quadrants.flatMap((box, i) => [...box, kinds[i], 1, 0])]);
+    const tree = { nodes };
+    const answers = { 1: 'split', 2: 'uniform', 3: 'uniform', 4: 'GRAY' };
+    assert.deepEqual([1, 2, 3, 4].map((k) => verdictOf(tree, k, answers, statuses)),
+        ['right', 'right', 'wrong', 'wrong']);
+    let built = splitAt(builtRoot(4, 4), [], quadrants);
+    for (const [q, leaf] of ['uniform', 'GRAY', 'uniform', 'GRAY'].entries()) {
+        built = classedAt(built, [q], leaf);
+    }
+    const regions = regionsInOrder(built);
+    assert.deepEqual([...builtNodes(regions, statuses)].filter((_, i) => i % 7 === 4),
+        [3, 5, 3, 5, 3]);
+    const checked = checkBuilt(regions, nodes, statuses);
+    assert.deepEqual([checked.right, checked.regions, checked.wrong.map(({ path, truth }) =>
+        [path, truth])], [4, 5, [[[3], 'uniform']]]);
 });

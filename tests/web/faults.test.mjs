@@ -298,7 +298,8 @@ test('the CSV\'s address can still be read after its link is clicked', async () 
     const text = await page.evaluate(() => new Promise((resolve) => setTimeout(() => {
         fetch(window.csvLinks[0]).then((r) => r.text()).then(resolve, (e) => resolve(String(e)));
     }, 0)));
-    assert.match(text, /^# the program's tree: share 95%, divisor 8\ndepth,x1,y1,x2,y2,status,/,
+    assert.match(text,
+        /^# the program's tree: test share, share 95%, divisor 8\ndepth,x1,y1,x2,y2,status,/,
         'the CSV read from its address');
     await closePage(page);
 });

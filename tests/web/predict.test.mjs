@@ -29,8 +29,8 @@ function asked() {
     return { index: Number(step.dataset.index), region: step.dataset.region,
         status: step.dataset.status, answer: step.dataset.answer, verdict: step.dataset.verdict,
         right: Number(score.dataset.right), asked: Number(score.dataset.asked),
-        enabled: [...document.querySelectorAll('#answers button')].filter((b) => !b.disabled)
-            .length,
+        enabled: [...document.querySelectorAll('#answers button')]
+            .filter((b) => !b.disabled && !b.hidden).length,
         chain: !document.getElementById('lab-chain').hidden,
         playing: document.querySelector('[data-step="play"]').getAttribute('aria-pressed') };
 }

@@ -1,7 +1,7 @@
 // Sharing the moment: an address that reopens the picture shown (its ?picture= address or its
-// ?grid=), with the lab's rule (its test and that test's parameters), the step, the switches and the language; and the values of such
-// an address set once its picture has opened, each checked first: one out of range or malformed
-// is said, and left as it was, never set to a wrong state.
+// ?grid=), with the lab's rule (its test and that test's parameters), the step, the switches and
+// the language; and the values of such an address set once its picture has opened, each checked
+// first: one out of range or malformed is said, and left as it was, never set to a wrong state.
 import { regionsOf } from '../lib/regions.js';
 import { parametersOf } from '../lib/rules.js';
 import { sameRule } from './state.js';

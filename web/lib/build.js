@@ -2,8 +2,8 @@
 // rule would make of them, leaves given a class; and the student's tree checked against the
 // rule's, region by region. A region is {box: [x1, y1, x2, y2], leaf, quadrants}: `quadrants`
 // its regions once split, else null; `leaf` the class given to it, an answer (lib/predict.js),
-// or null. A region is found by its path: the indices of the quadrants that lead to it from the root.
-// Trees are never changed in place: each change makes a new one. No DOM.
+// or null. A region is found by its path: the indices of the quadrants that lead to it from the
+// root. Trees are never changed in place: each change makes a new one. No DOM.
 import { kRegionFields } from '../program/requests.js';
 import { answerOf, statusOf } from './predict.js';
 import { regionAt } from './regions.js';
@@ -135,8 +135,8 @@ function wrongOf(region, truth) {
 // the rule's regions the student made and split, or made a leaf of the rule's class, as the rule
 // does; `regions` the rule's regions; `wrong` the student's regions that are not right, each
 // {path, how, line, truth} (`line`, its region's in the rule's listing, from 0, `truth` the
-// rule's answer: a status's name, 'uniform' or 'split'); and `firstWrong` the first of the rule's regions in its
-// order that is not right (the count of regions when all are).
+// rule's answer: a status's name, 'uniform' or 'split'); and `firstWrong` the first of the
+// rule's regions in its order that is not right (the count of regions when all are).
 export function checkBuilt(regions, nodes, statuses) {
     const count = nodes.length / kRegionFields;
     const rule = new Map();

@@ -1,7 +1,9 @@
 // The lab's tree as an SVG 1.1 figure for slides: on the left the picture's regions, each leaf a
-// rectangle in its class's colour (its letter on it when the class marks are on) with the
-// frames; on the right the tree's diagram at every level, a square a region joined to its
+// rectangle in its class's colour (a uniform leaf of a test of luminance, of no class, in its
+// pixels' mean colour), its letter on it when the class marks are on, with the frames; on the
+// right the tree's diagram at every level, a square a region joined to its
 // quadrants; the step's region marked in both. Text stays text. No DOM.
+import { kMarks } from './patterns.js';
 import { regionAt, regionsOf } from './regions.js';
 
 const kSide = 512;       // the picture's longer side in the figure
@@ -11,7 +13,6 @@ const kLeafGap = 14;     // between the diagram's leaves
 const kMargin = 20;
 const kColours = { WHITE: '#ffffff', RED: '#ff0000', GREEN: '#00ff00', BLUE: '#0000ff',
     GRAY: '#808080' };
-const kLetters = { WHITE: 'W', RED: 'R', GREEN: 'G', BLUE: 'B', GRAY: 'M' };
 const kFrame = '#646464';
 const kMark = '#ff00ff';
 
@@ -42,6 +43,9 @@ export function svgOf(tree, picture, statuses, { marks = false, marked = null, t
     const height = picture.height * scale;
     const { root, regions } = treeOf(tree);
     const out = [];
+    // A region's colour: its class's; a uniform leaf of no class, the mean its tree gives.
+    const colourOf = (k, name) => kColours[name] ??
+        `#${tree.colours[k].toString(16).padStart(6, '0')}`;
     const box = ({ x1, y1, x2, y2 }) => [x1 * scale, (picture.height - y2) * scale,
         (x2 - x1) * scale, (y2 - y1) * scale].map((n) => +n.toFixed(3));
 
@@ -52,13 +56,13 @@ export function svgOf(tree, picture, statuses, { marks = false, marked = null, t
         const [x, y, w, h] = box(region);
         const name = statuses[region.status];
         out.push(`<rect class="leaf" id="leaf-${k}" x="${x}" y="${y}" width="${w}" ` +
-            `height="${h}" fill="${kColours[name]}"/>`);
+            `height="${h}" fill="${colourOf(k, name)}"/>`);
         if (marks && w >= 8 && h >= 8) {
             // The letter at four fifths of the leaf's side, in whole tenths of a pixel.
             const size = Math.round(Math.min(w, h, 24) * 8) / 10;
             out.push(`<text class="mark" x="${x + w / 2}" y="${y + h / 2}" font-size="${size}" ` +
                 'text-anchor="middle" dominant-baseline="central" ' +
-                `fill="#000" stroke="none">${kLetters[name]}</text>`);
+                `fill="#000" stroke="none">${kMarks[name]}</text>`);
         }
     }
     out.push('</g>');
@@ -93,7 +97,7 @@ export function svgOf(tree, picture, statuses, { marks = false, marked = null, t
     for (const node of regions) {
         out.push(`<rect class="region" id="square-${node.k}" x="${placed.get(node.k) -
             kSquare / 2}" y="${yOf(node)}" width="${kSquare}" height="${kSquare}" ` +
-            `fill="${kColours[statuses[node.region.status]]}"/>`);
+            `fill="${colourOf(node.k, statuses[node.region.status])}"/>`);
     }
     out.push('</g>');
 

@@ -93,18 +93,25 @@ export function labView({ store, page, words }) {
             }
             controls.append(group);
         }
+        // The program's own test until the lab has a tree, so that nothing moves when it comes.
+        showTest(section, program.parameters.find((p) => p.choices).value);
+    }
+
+    // The controls or the pseudo-code `within` of test `predicate`, the others' hidden.
+    function showTest(within, predicate) {
+        for (const element of within.querySelectorAll('[data-test]')) {
+            element.hidden = element.dataset.test !== predicate;
+        }
     }
 
     function showControls(rule) {
+        showTest(controls, rule.predicate);
         for (const [name, { input, output }] of inputs) {
             if (input.value !== String(rule[name])) input.value = String(rule[name]);
             if (output) {
                 output.textContent = words.say({ words: `value.${name}`,
                     values: { value: rule[name] } });
             }
-        }
-        for (const group of controls.querySelectorAll('[data-test]')) {
-            group.hidden = group.dataset.test !== rule.predicate;
         }
     }
 
@@ -321,9 +328,9 @@ export function labView({ store, page, words }) {
 
     // The picture, the frames of the first `count` regions of `nodes` (unless `frames` is
     // false), and what `show` asks for: the picture rebuilt from the leaves among them
-    // (`colours`, each region's, 0xRRGGBB), each leaf's class marked (`marks`, the statuses' names), the segments outlined
-    // (`segments`, each region's), regions marked wrong (`wrong`, their indices) and one region
-    // outlined (`outlined`, its index or its rectangle).
+    // (`colours`, each region's, 0xRRGGBB), each leaf's class marked (`marks`, the statuses'
+    // names), the segments outlined (`segments`, each region's), regions marked wrong (`wrong`,
+    // their indices) and one region outlined (`outlined`, its index or its rectangle).
     function drawTree(g, picture, size, nodes, count, show) {
         const on = g.canvas;
         g.imageSmoothingEnabled = false;
@@ -450,10 +457,7 @@ export function labView({ store, page, words }) {
             for (const [name, value] of Object.entries(state.labRule)) {
                 section.dataset[name] = value;
             }
-            // The pseudo-code of the rule's own test.
-            for (const line of code.querySelectorAll('[data-test]')) {
-                line.hidden = line.dataset.test !== state.labRule.predicate;
-            }
+            showTest(code, state.labRule.predicate); // the pseudo-code of the tree's own test
         }
         if (drawn || 'programNumbers' in patch || spoken) showNumbers(state);
         if (drawn || 'merge' in patch || 'build' in patch || spoken) showSegments(state);
