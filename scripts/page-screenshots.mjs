@@ -2,9 +2,11 @@
 // sample at 80 % and 1/16 with the merge shown, and a step of its making; and the page in
 // Portuguese after q with a point explained, on a desktop and on a phone; predict, a drawn grid
 // and a built tree, on a desktop in English and a phone in Portuguese; and the lab's tree as an
-// SVG figure. Writes docs/images/{lab,step,web-pt,web-pt-phone}.png,
-// docs/images/{predict,grid,build}{,-phone}.png and docs/images/lab-tree.svg. Run by
-// scripts/screenshots, after scripts/build-web and the npm packages of tests/web.
+// SVG figure; and the gradients sample by each test of uniformity, rebuilt from its tree, a point
+// explained. Writes docs/images/{lab,step,web-pt,web-pt-phone}.png,
+// docs/images/lab-{share,range,deviation}.png, docs/images/{predict,grid,build}{,-phone}.png and
+// docs/images/lab-tree.svg. Run by scripts/screenshots, after scripts/build-web and the npm
+// packages of tests/web.
 import { spawn } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -46,6 +48,23 @@ try {
     for (let i = 0; i < 9; i++) await page.click('#stepper [data-step="next"]');
     await page.waitForFunction(() => document.querySelector('#rule-code .here') !== null);
     await lab.screenshot({ path: join(root, 'docs/images/step.png') });
+
+    // The gradients sample by each test of uniformity at 1/16, opened from a shared address: the
+    // picture rebuilt from the whole tree with its frames, a point of it explained, and the
+    // figures beside it.
+    for (const [test, number] of [['share', 95], ['range', 20], ['deviation', 10]]) {
+        const shown = await browser.newPage({ viewport: { width: 1300, height: 900 } });
+        await shown.goto(`${address}?picture=samples/gradients.bmp&predicate=${test}&` +
+            `${test}=${number}&divisor=16&rebuilt=1&lang=en`);
+        await shown.waitForFunction((t) => document.getElementById('lab').dataset.predicate === t,
+            test);
+        const canvas = shown.locator('#lab-canvas');
+        const box = await canvas.boundingBox();
+        await canvas.click({ position: { x: box.width * 0.6, y: box.height * 0.4 } });
+        await shown.waitForFunction(() => !document.getElementById('lab-chain').hidden);
+        await shown.locator('#lab').screenshot({ path: join(root, `docs/images/lab-${test}.png`) });
+        await shown.close();
+    }
 
     // In Portuguese: q, then a point of the red square explained, with a pointer and a finger.
     for (const [name, device] of [['web-pt', { viewport: { width: 1600, height: 1180 } }],
