@@ -15,7 +15,8 @@
 // drawing, laying out, and the next frame's rendering; then the share's slider at divisor 64,
 // and last a line for each test, "lab p95 TEST MS" (share, range, deviation): the 95th
 // percentile, in milliseconds, of its slider's 40 changes at divisor 64 to the document laid
-// out, the first (the lab's first tree of thousands of regions) included.
+// out, the first included (for the share, the lab's first tree of thousands of regions; each
+// test of luminance's first tree comes with the untimed change of test).
 // Needs build-web/ (scripts/build-web; QUADTREE_WEB_DIR names another folder) and tests/web's
 // npm packages (scripts/test-web installs them). A benchmark: it checks nothing of the times.
 // Usage: node bench/lab.mjs [changes]   (40 by default)

@@ -178,7 +178,9 @@ TEST(Segments, TestsOfLuminanceJoinInTheListingsOrder) {
                                {95, 64, T::Range, 30, 10},    {95, 8, T::Deviation, 20, 0},
                                {95, 16, T::Deviation, 20, 5}, {95, 64, T::Deviation, 20, 12}};
     std::mt19937 rng(7);
-    int joined = 0, refused = 0; // merges with segments of several leaves, and with more than one
+    // Merges that join leaves, and merges that refuse a union: fewer joins than joining every
+    // touching FLAT leaf would make.
+    int joined = 0, refused = 0;
     for (int round = 0; round < 40; round++) {
         const int w = 1 + int(rng() % 130), h = 1 + int(rng() % 90);
         const Picture p = RandomGreyPicture(rng, w, h);
@@ -196,7 +198,7 @@ TEST(Segments, TestsOfLuminanceJoinInTheListingsOrder) {
             ExpectModelsSegments(tree.root, model.get(), w, h, what, rule, &p, r);
             const Segmentation s = MergeLeaves(tree.root, rule);
             joined += s.count < s.uniformLeaves;
-            refused += s.count > 1;
+            refused += s.count > Segments(model.get(), w, h);
         }
     }
     // The pictures make both: leaves joined, and unions refused.

@@ -335,6 +335,12 @@ TEST(Explain, LuminanceAtTheTestsEdges) {
         if (c.decided == kPassesTest) {
             EXPECT_EQ(RebuiltColour(t.root), 0x6e6e6e) << at;
         }
+        // The CSV of a tree by a test of luminance carries the numbers, in grey levels.
+        EXPECT_NE(RegionsCsv(&t).find("depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed,"
+                                      "least,greatest,mean,deviation\n0,0,0,2,1,"),
+                  std::string::npos)
+            << at;
+        EXPECT_NE(RegionsCsv(&t).find(",100.00,120.00,110.00,10.00\n"), std::string::npos) << at;
     }
     // Halves round up, each component on its own.
     Picture halves(2, 1, Rgb{10, 20, 30});

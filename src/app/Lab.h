@@ -25,6 +25,8 @@ struct RuleParameter {
 
 // The tests of uniformity by the page's names, in the order of their values.
 const char* const kTestNames[] = {"share", "range", "deviation"};
+static_assert(sizeof kTestNames / sizeof *kTestNames == kDeviationTest + 1,
+              "a name for every test of uniformity");
 
 // The finest divisor the lab offers: the one whose trees are deepest.
 const int kLabDivisorMost = 64;

@@ -15,7 +15,7 @@ struct Region {
     const nodoQuad* node;
     int x1, y1, x2, y2, status;
     int quadrant[4];   // index of each quadrant in the array; -1 where none is made
-    bool holdsUniform; // whether a leaf of a class lies in it: elsewhere nothing joins
+    bool holdsUniform; // whether a uniform leaf lies in it: elsewhere nothing joins
 };
 
 bool IsLeaf(const Region& r) {
@@ -159,7 +159,8 @@ void JoinInOrder(Joins* joins, std::vector<std::pair<int, int>>* meeting, const 
 // both, and quadrants that do not sit side by side or one above the other meet only at a corner.
 // So the edge lies on that region's middle lines, between quadrants 0 and 1, 2 and 3, 0 and 2,
 // or 1 and 3. Joining the leaves along those four seams of every region joins every such pair,
-// in time of the leaves along the seams, without sorting.
+// in time of the leaves along the seams, without sorting; by a test of luminance, the pairs met
+// are then sorted into the listing's order, which decides the joins.
 Segmentation MergeLeaves(const nodoQuad* root, const Rule& rule) {
     Segmentation result;
     // Counted first: growing the array as it fills would cost more than the merge.

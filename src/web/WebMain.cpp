@@ -596,7 +596,8 @@ val labOpen() {
     return reply;
 }
 
-// Why the lab refused `rule`, as the page words it: {code: "range", parameter, least, most},
+// Why the lab refused `rule`, as the page words it: {code: "range", parameter, least, most, and
+// for a choice its choices' names},
 // {code: "noPicture"} or {code: "tooFine", width, divisor}.
 val RuleRefused(const RuleRefusal& why, const Rule& rule) {
     val refused = val::object();
@@ -606,6 +607,13 @@ val RuleRefused(const RuleRefusal& why, const Rule& rule) {
         refused.set("parameter", std::string(why.parameter->name));
         refused.set("least", why.parameter->least);
         refused.set("most", why.parameter->most);
+        if (why.parameter->choices != nullptr) {
+            val choices = val::array();
+            for (int c = why.parameter->least; c <= why.parameter->most; c++)
+                choices.set(c - why.parameter->least,
+                            std::string(why.parameter->choices[c - why.parameter->least]));
+            refused.set("choices", choices);
+        }
         break;
     case kRuleTooFine:
         refused.set("code", std::string("tooFine"));

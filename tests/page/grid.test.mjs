@@ -142,16 +142,19 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     await settle();
     assert.deepEqual([built.page.store.state.build, built.page.store.state.built.box],
         [true, [0, 0, 5, 4]]);
-    // A test of luminance: its own parameter, not the share's, and the rebuilt picture.
+    // A test of luminance: its own parameter, not the share's; the rebuilt picture without its
+    // frames, a switch the page starts with on.
     const range = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
-    range.page.sharing.apply(new URLSearchParams('predicate=range&range=35&divisor=2&rebuilt=1'));
+    range.page.sharing.apply(new URLSearchParams('predicate=range&range=35&divisor=2&rebuilt=1&' +
+        'frames=0'));
     range.page.drawing.openAddress(grid);
     await settle();
-    assert.deepEqual([range.page.store.state.labRule, range.page.store.state.rebuilt],
-        [ruleWith({ predicate: 'range', range: 35, divisor: 2 }), true]);
+    const r = range.page.store.state;
+    assert.deepEqual([r.labRule, r.rebuilt, r.frames],
+        [ruleWith({ predicate: 'range', range: 35, divisor: 2 }), true, false]);
     await range.page.sharing.share();
-    assert.deepEqual(Object.fromEntries(new URL(range.page.store.state.shared).searchParams),
-        { grid, predicate: 'range', range: '35', divisor: '2', rebuilt: '1', lang: 'en' });
+    assert.deepEqual(Object.fromEntries(new URL(r.shared).searchParams), { grid,
+        predicate: 'range', range: '35', divisor: '2', rebuilt: '1', frames: '0', lang: 'en' });
     const wrong = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
     wrong.page.sharing.apply(new URLSearchParams('predicate=median&share=101&divisor=2&step=99&' +
         'marks=yes&lang=fr'));

@@ -183,6 +183,10 @@ test('a rule the lab refuses, in words', () => {
             { code: 'range', parameter: 'deviation', least: 0, most: 128 },
             'σ at most 129 and 1/8: the deviation is a whole number from 0 to 128.',
             'σ no máximo 129 e 1/8: o desvio é um número inteiro de 0 a 128.'],
+        [ruleWith({ predicate: 'median' }), { code: 'range', parameter: 'predicate', least: 0,
+            most: 2, choices: ['share', 'range', 'deviation'] },
+            '1/8: the test is one of share, range, and deviation.',
+            '1/8: o teste é um de proporção, amplitude e desvio.'],
     ];
     for (const [rule, why, english, portuguese] of cases) {
         const said = { words: 'refused', values: { rule: ruleOf(rule, kDescription.parameters),

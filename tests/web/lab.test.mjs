@@ -147,7 +147,7 @@ test('a divisor finer than the picture is refused and the last rule kept; the ke
     // The lab's regions as CSV, saying whose they are.
     const csv = (await download(page, '#lab-csv')).text.split('\n');
     assert.equal(csv[0], inLanguage({ en: '# the lab\'s tree: test share, share 70%, divisor 64',
-        pt: '# a árvore do laboratório: teste share, proporção 70% e divisor 64' }));
+        pt: '# a árvore do laboratório: teste proporção, proporção 70% e divisor 64' }));
     assert.equal(csv[1], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
     assert.match(csv[2], /^0,0,0,301,203,GRAY,/);
     assert.equal(csv.length, 2 + fine.regions + 1, 'a line a region of the lab\'s tree');
@@ -420,6 +420,15 @@ function canvasPixels([width, height]) {
     return out;
 }
 
+// Waits until the lab's canvas shows `expected` (rebuiltOf) of a 64 x 64 picture.
+async function expectRebuilt(page, expected, what) {
+    await page.evaluate(`window.canvasPixels = ${canvasPixels}`);
+    await waitInPage(page, (e) => window.canvasPixels([64, 64]).every((c, k) => c === e[k]),
+        expected, (e) => JSON.stringify(window.canvasPixels([64, 64])
+            .map((c, k) => [k, c, 'not', e[k]]).filter(([, c, , x]) => c !== x).slice(0, 5)),
+        what);
+}
+
 test('the tests of luminance: the picture rebuilt, the steps\' numbers and lines, predict and '
     + 'build', async () => {
     const page = await blocksPage(s);
@@ -441,26 +450,22 @@ test('the tests of luminance: the picture rebuilt, the steps\' numbers and lines
     const trees = labModel(picture, rules);
     await page.click('#rebuilt');
     await page.click('#frames'); // off: the rebuilt picture alone
-    await page.evaluate(`window.canvasPixels = ${canvasPixels}`);
     await page.evaluate(`window.stepShown = ${stepShown}`);
     for (const [i, tree] of trees.entries()) {
         await setRule(page, rules[i]);
         await expectLab(page, tree, 'greys.bmp');
         const { nodes } = tree;
         const what = ruleKey(tree);
-        // The whole tree, then half of it made: the leaves made so far rebuilt, the rest the
-        // picture.
-        for (const count of [nodes.length, Math.floor(nodes.length / 2)]) {
+        // The whole tree, then half of it made, then the root alone: the leaves made so far
+        // rebuilt, the rest (a region still to split among it) the picture.
+        for (const count of [nodes.length, Math.floor(nodes.length / 2), 1]) {
             if (count < nodes.length) {
                 await page.click('#stepper [data-step="first"]');
                 for (let k = 0; k < count; k++) await page.click('#stepper [data-step="next"]');
                 await expectStep(page, nodes, count, `${what}, step ${count}`);
             }
-            const expected = rebuiltOf(nodes, count, 64, 64, colourAt);
-            await waitInPage(page, (e) => window.canvasPixels([64, 64]).every((c, k) =>
-                c === e[k]), expected, () => JSON.stringify(window.canvasPixels([64, 64])
-                .map((c, k) => [k, c, 'not', expected[k]]).filter(([, c, , e]) => c !== e)
-                .slice(0, 5)), `${what}: the picture rebuilt from ${count} regions`);
+            await expectRebuilt(page, rebuiltOf(nodes, count, 64, 64, colourAt),
+                `${what}: the picture rebuilt from ${count} regions`);
         }
         if (tree.predicate === 'share') continue;
         // A uniform leaf's step: its rule line, and its numbers, from the model's pixels.
@@ -489,10 +494,13 @@ test('the tests of luminance: the picture rebuilt, the steps\' numbers and lines
         .filter((b) => !b.hidden).map((b) => b.dataset.predict));
     assert.deepEqual(answers, ['uniform', 'GRAY', 'split'], 'the answers of a test of luminance');
     await page.click('#stepper [data-step="next"]');
+    // The question shows nothing of its answer: the root is not rebuilt until answered.
+    await expectRebuilt(page, rebuiltOf(whole.nodes, 0, 64, 64, colourAt), 'the root asked');
     await page.focus('#lab-canvas');
     await page.press('u');
     await waitInPage(page, () => document.getElementById('step').dataset.verdict === 'right',
         null, () => document.getElementById('step').dataset.verdict, 'uniform, by the key U');
+    await expectRebuilt(page, rebuiltOf(whole.nodes, 1, 64, 64, colourAt), 'the root answered');
     await page.click('#predict');
     await page.click('#build');
     await page.focus('#lab-canvas');

@@ -81,7 +81,7 @@ test('the explanation: shares, decisions and listing lines; Copy; the CSV', asyn
     }
     const csv = (await download(page, '#csv')).text.split('\n');
     assert.equal(csv[0], inLanguage({ en: '# the program\'s tree: test share, share 95%, divisor 8',
-        pt: '# a árvore do programa: teste share, proporção 95% e divisor 8' }));
+        pt: '# a árvore do programa: teste proporção, proporção 95% e divisor 8' }));
     assert.equal(csv[1], 'depth,x1,y1,x2,y2,status,white,red,green,blue,unclassed');
     assert.equal(csv[2], '0,0,0,64,64,GRAY,43.7500,47.9980,6.2500,0.0000,2.0020');
     assert.equal(csv.length, 2 + 9 + 1, 'a line a region, after the comment and the header');

@@ -72,12 +72,14 @@ export function expectations(picture, steps, folder) {
     return expect.snapshots.map((s) => ({ ...s, rgba: readFileSync(join(folder, s.file)) }));
 }
 
-// The model's trees of `picture` by each [share, divisor] of `rules`: [{share, divisor, listing,
-// regions, leaves: {WHITE, RED, GREEN, BLUE, GRAY}}].
 // A rule as the tests write it: [share, divisor], or [test, its number, divisor] for a test of
 // luminance ('range' or 'deviation').
 const ruleText = (rule) => (rule.length === 2 ? `${rule[0]}/${rule[1]}`
     : `${rule[0]}:${rule[1]}/${rule[2]}`);
+
+// The model's trees of `picture` by each rule of `rules`: [{predicate, share, range, deviation,
+// divisor, listing, regions, leaves: {RED, GREEN, BLUE, GRAY, WHITE, FLAT}, segments, figures,
+// nodes}] (tests/web/web_model.cpp says each).
 
 export function labModel(picture, rules) {
     const r = run(modelTool, ['lab', picture, ...rules.map(ruleText)]);

@@ -81,16 +81,19 @@ export function createPage({ makeWorker, platform, languages }) {
         if (!(tree === 'lab' ? labTree : programTree)) return null;
         const reply = await client.ask('csv', { tree });
         if (!reply) return null;
-        // The rule the program says the tree has: a slider may have moved since the click.
+        // The rule the program says the tree has: a slider may have moved since the click. Each
+        // parameter of its test as the heading says it: a choice by its name in words, a number
+        // as its parameter says it.
+        const said = ({ name, choices }) => ({ words: 'csvParameter', values: {
+            name: { words: `name.${name}` },
+            value: choices ? { words: `name.${reply.rule[name]}` }
+                : { words: `value.${name}`, values: { value: reply.rule[name] } } } });
         const file = {
             name: tree === 'lab' ? 'quadtree-lab-regions.csv' : 'quadtree-regions.csv',
             heading: { words: 'csvHeading', values: {
                 tree: { words: tree === 'lab' ? 'csvLabTree' : 'csvProgramTree' },
                 rule: parametersOf(store.state.program.parameters, reply.rule.predicate)
-                    .map(({ name }) => ({ words: 'csvParameter', values: {
-                        name: { words: `name.${name}` },
-                        value: { words: `value.${name}`, values: { value: reply.rule[name] } },
-                    } })) } },
+                    .map(said) } },
             text: reply.text,
         };
         platform.download(file);
@@ -104,7 +107,8 @@ export function createPage({ makeWorker, platform, languages }) {
         if (!tree) return null;
         const svg = svgOf(tree, labPicture, program.statuses, { marks: classMarks,
             marked: stepping && stepIndex > 0 ? stepIndex - 1 : null,
-            title: Object.entries(tree.rule).map(([name, v]) => `${name}=${v}`).join(' ') });
+            title: parametersOf(program.parameters, tree.rule.predicate)
+                .map(({ name }) => `${name}=${tree.rule[name]}`).join(' ') });
         platform.save('quadtree-lab.svg', new Blob([svg], { type: 'image/svg+xml' }));
         return svg;
     }

@@ -6,9 +6,11 @@ import { regionsOf } from '../lib/regions.js';
 import { parametersOf } from '../lib/rules.js';
 import { sameRule } from './state.js';
 
-// The switches an address carries, by its name, and the state's.
-const kSwitches = { predict: 'predict', merge: 'merge', marks: 'classMarks', rebuilt: 'rebuilt',
-    build: 'build' };
+// The switches an address carries, by its name: the state's, and whether the page starts with
+// it on. An address carries a switch that is not as the page starts.
+const kSwitches = { predict: ['predict', false], merge: ['merge', false],
+    marks: ['classMarks', false], rebuilt: ['rebuilt', false], frames: ['frames', true],
+    build: ['build', false] };
 
 // The address of the moment shown, on `base` (the page's own address, without its values); null
 // for a picture chosen from a file, which no address opens.
@@ -24,8 +26,8 @@ export function shareAddress(state, base) {
         }
     }
     if (stepping) address.searchParams.set('step', stepIndex);
-    for (const [name, field] of Object.entries(kSwitches)) {
-        if (state[field]) address.searchParams.set(name, '1');
+    for (const [name, [field, atStart]] of Object.entries(kSwitches)) {
+        if (state[field] !== atStart) address.searchParams.set(name, state[field] ? '1' : '0');
     }
     address.searchParams.set('lang', language);
     return address.href;
@@ -50,7 +52,7 @@ export function createSharing({ store, lab, stepping, building, platform, langua
             else rule[p.name] = p.choices ? value : Number(value);
         }
         const switches = {};
-        for (const [name, field] of Object.entries(kSwitches)) {
+        for (const [name, [field]] of Object.entries(kSwitches)) {
             if (!asked.has(name)) continue;
             const value = asked.get(name);
             if (value === '0' || value === '1') switches[field] = value === '1';
@@ -65,7 +67,7 @@ export function createSharing({ store, lab, stepping, building, platform, langua
 
     // The switches and the step, on the tree of the address's rule; and what was wrong, said.
     function settle(asked, { switches, wrong }, tree) {
-        for (const field of ['merge', 'classMarks', 'rebuilt']) {
+        for (const field of ['merge', 'classMarks', 'rebuilt', 'frames']) {
             if (field in switches) lab.toggle(field, switches[field]);
         }
         if (switches.predict) stepping.predict(true);

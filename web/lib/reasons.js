@@ -52,10 +52,17 @@ export function sizeOf({ x1, y1, x2, y2 }) {
 
 // Why the lab refuses a rule, by its code: {code, ...its numbers}.
 const kRuleRefusals = {
-    range: ({ parameter, least, most }) => ({ words: 'refusedRange', values: {
-        parameter: { words: `subject.${parameter}` },
-        least: { words: `value.${parameter}`, values: { value: least } },
-        most: { words: `value.${parameter}`, values: { value: most } } } }),
+    // A choice by its choices' names; a number by its range.
+    range: ({ parameter, least, most, choices }) => {
+        const subject = { words: `subject.${parameter}` };
+        if (choices) {
+            return { words: 'refusedChoice', values: { parameter: subject,
+                choices: choices.map((name) => ({ words: `name.${name}` })) } };
+        }
+        return { words: 'refusedRange', values: { parameter: subject,
+            least: { words: `value.${parameter}`, values: { value: least } },
+            most: { words: `value.${parameter}`, values: { value: most } } } };
+    },
     tooFine: ({ width, divisor }) => ({ words: 'refusedTooFine', values: { pixels: pixels(width),
         divisor, needs: pixels(2 * divisor) } }),
     noPicture: () => ({ words: 'refusedNoPicture' }),

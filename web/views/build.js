@@ -7,8 +7,8 @@ import { sizeOf } from '../lib/reasons.js';
 import { kAnswerKeys, offered } from './predict.js';
 
 // The keys on the lab's picture while building: the arrows, Home, Page Up and Page Down choose;
-// predict's answers' keys make a leaf of a class (W, R, G, B, M) or split (S, and Enter or Space
-// off the buttons); J joins.
+// predict's answers' keys make a leaf of a class (W, R, G, B, M; U uniform, by a test of
+// luminance) or split (S, and Enter or Space off the buttons); J joins.
 const kMoves = { ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down',
     Home: 'root', PageUp: 'parent', PageDown: 'quadrant' };
 

@@ -257,10 +257,11 @@ export function labView({ store, page, words }) {
     }
 
     // The leaves among the first `count` regions made, each filled with its colour: the part of
-    // the picture rebuilt so far.
+    // the picture rebuilt so far. The last region made may be one to split, which has none.
     function rebuild(g, nodes, count, scale, colours) {
         const box = [];
         for (const k of leavesMade(nodes, count)) {
+            if (colours[k] < 0) continue;
             const [left, top, right, bottom] = boxAt(nodes, k, scale, box);
             g.fillStyle = `#${colours[k].toString(16).padStart(6, '0')}`;
             g.fillRect(left, top, right - left, bottom - top);
@@ -319,7 +320,8 @@ export function labView({ store, page, words }) {
             colours: state.rebuilt ? tree.colours : null,
             frames: state.frames,
             marks: state.classMarks ? state.program.statuses : null,
-            // A step that asks marks nothing of its region's class: the regions before it only.
+            // A step that asks marks and rebuilds nothing of its region: the regions before it
+            // only.
             marked: asking(state) ? stepIndex - 1 : stepIndex,
             segments: state.merge && stepIndex === regionsOf(tree) ? tree.segments.of : null,
             outlined,
@@ -337,7 +339,8 @@ export function labView({ store, page, words }) {
         g.drawImage(picture, 0, 0, on.width, on.height);
         const scale = scaleOf(size, on);
         const box = [];
-        if (show.colours) rebuild(g, nodes, count, scale, show.colours);
+        // A step that asks shows nothing of its region's decision: its colour neither.
+        if (show.colours) rebuild(g, nodes, show.marked ?? count, scale, show.colours);
         const frame = ([left, top, right, bottom], inset) => {
             g.rect(left + inset, top + inset, Math.max(0, right - left - 2 * inset),
                 Math.max(0, bottom - top - 2 * inset));
