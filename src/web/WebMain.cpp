@@ -278,21 +278,24 @@ val FiguresOf(const quadTree& t, const TreeTally& tally) {
     return figures;
 }
 
-// The `regions` regions of `root` in the listing's order, kRegionFields numbers each.
-std::vector<int32_t> Nodes(const nodoQuad* root, int regions) {
-    std::vector<int32_t> nodes;
-    nodes.reserve(size_t(regions) * kRegionFields);
-    auto walk = [&nodes](const nodoQuad* n, int depth, auto& self) -> void {
+// The `regions` regions of `root` in the listing's order, kRegionFields numbers each into
+// `nodes`, and the colour each is rebuilt in (RebuiltColour; -1 for a region split) into
+// `colours`: one walk, as a slider makes trees one after another.
+void Nodes(const nodoQuad* root, int regions, std::vector<int32_t>* nodes,
+           std::vector<int32_t>* colours) {
+    nodes->reserve(size_t(regions) * kRegionFields);
+    colours->reserve(size_t(regions));
+    auto walk = [&](const nodoQuad* n, int depth, auto& self) -> void {
         if (n == nullptr) return;
         int made = 0;
         for (const nodoQuad* child : n->filho)
             made += child != nullptr;
-        nodes.insert(nodes.end(), {n->x1, n->y1, n->x2, n->y2, n->status, depth, made});
+        nodes->insert(nodes->end(), {n->x1, n->y1, n->x2, n->y2, n->status, depth, made});
+        colours->push_back(made > 0 ? -1 : RebuiltColour(n));
         for (const nodoQuad* child : n->filho)
             self(child, depth + 1, self);
     };
     walk(root, 0, walk);
-    return nodes;
 }
 
 // The name the page knows a decision by: the rule's line that decided.
@@ -641,24 +644,6 @@ int ValueOf(const RuleParameter& p, const val& v) {
     return d >= p.least && d <= p.most && d == double(int(d)) ? int(d) : p.least - 1;
 }
 
-// The colour each region of `root` is rebuilt in, in the listing's order (RebuiltColour), -1 for
-// a region split.
-std::vector<int32_t> Colours(const nodoQuad* root, int regions) {
-    std::vector<int32_t> colours;
-    colours.reserve(size_t(regions));
-    auto walk = [&colours](const nodoQuad* n, auto& self) -> void {
-        if (n == nullptr) return;
-        bool leaf = true;
-        for (const nodoQuad* child : n->filho)
-            leaf = leaf && child == nullptr;
-        colours.push_back(leaf ? RebuiltColour(n) : -1);
-        for (const nodoQuad* child : n->filho)
-            self(child, self);
-    };
-    walk(root, walk);
-    return colours;
-}
-
 // The lab's tree by `rule` ({predicate, share, range, deviation, divisor}, the parameters by
 // name) beside the program's last tree: {tree: {rule, picture, regions, leaves, figures,
 // narrowest, nodes, colours, listing, segments}, program: {regions, leaves} or null}; or
@@ -681,9 +666,9 @@ val lab(val rule) {
     const int regions = SetTally(tree, tally);
     tree.set("figures", FiguresOf(*t, tally));
     tree.set("narrowest", r.Narrowest(front.lab.picture->SizeX()));
-    const std::vector<int32_t> nodes = Nodes(t->root, regions);
+    std::vector<int32_t> nodes, colours;
+    Nodes(t->root, regions, &nodes, &colours);
     tree.set("nodes", CopyOf(nodes.data(), nodes.size()));
-    const std::vector<int32_t> colours = Colours(t->root, regions);
     tree.set("colours", CopyOf(colours.data(), colours.size()));
     std::ostringstream listing;
     t->Imprime(listing);

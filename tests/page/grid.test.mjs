@@ -108,11 +108,15 @@ test('the page opens a grid as its BMP, from the address or the drawing; nothing
 // switches and the language, and reopens all of them; wrong values are said and left unset.
 test('a shared moment\'s address reopens it; its wrong values are said, the rest set', async () => {
     const grid = '5x4:5W5R5G5B'; // odd: the tests' program's tree of it is mixed
-    const first = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
-    first.page.sharing.apply(new URLSearchParams(`grid=${grid}&share=60&divisor=2&step=3&` +
-        'merge=1&marks=1&lang=en'));
-    first.page.drawing.openAddress(grid);
-    await settle();
+    // A page opened at an address with `values` (URLSearchParams, or their text) and the grid.
+    const openedAt = async (values) => {
+        const opened = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
+        opened.page.sharing.apply(new URLSearchParams(values));
+        opened.page.drawing.openAddress(grid);
+        await settle();
+        return opened;
+    };
+    const first = await openedAt(`grid=${grid}&share=60&divisor=2&step=3&merge=1&marks=1&lang=en`);
     const s = first.page.store.state;
     assert.deepEqual([s.labRule, s.merge, s.classMarks, s.stepping, s.stepIndex, s.predict],
         [ruleWith({ share: 60, divisor: 2 }), true, true, true, 3, false]);
@@ -122,11 +126,8 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
         share: '60', divisor: '2', step: '3', merge: '1', marks: '1', lang: 'en' });
 
     // Reopened from it, with predict on too, the same moment; then wrong values.
-    const again = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
     shared.searchParams.set('predict', '1');
-    again.page.sharing.apply(shared.searchParams);
-    again.page.drawing.openAddress(grid);
-    await settle();
+    const again = await openedAt(shared.searchParams);
     const t = again.page.store.state;
     assert.deepEqual([t.labRule, t.merge, t.classMarks, t.stepIndex, t.predict],
         [ruleWith({ share: 60, divisor: 2 }), true, true, 3, true]);
@@ -136,30 +137,20 @@ test('a shared moment\'s address reopens it; its wrong values are said, the rest
     const building = new URL(t.shared).searchParams;
     assert.deepEqual([building.get('build'), building.has('step'), building.has('predict')],
         ['1', false, false]);
-    const built = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
-    built.page.sharing.apply(building);
-    built.page.drawing.openAddress(grid);
-    await settle();
+    const built = await openedAt(building);
     assert.deepEqual([built.page.store.state.build, built.page.store.state.built.box],
         [true, [0, 0, 5, 4]]);
     // A test of luminance: its own parameter, not the share's; the rebuilt picture without its
     // frames, a switch the page starts with on.
-    const range = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
-    range.page.sharing.apply(new URLSearchParams('predicate=range&range=35&divisor=2&rebuilt=1&' +
-        'frames=0'));
-    range.page.drawing.openAddress(grid);
-    await settle();
+    const range = await openedAt('predicate=range&range=35&divisor=2&rebuilt=1&frames=0');
     const r = range.page.store.state;
     assert.deepEqual([r.labRule, r.rebuilt, r.frames],
         [ruleWith({ predicate: 'range', range: 35, divisor: 2 }), true, false]);
     await range.page.sharing.share();
     assert.deepEqual(Object.fromEntries(new URL(r.shared).searchParams), { grid,
         predicate: 'range', range: '35', divisor: '2', rebuilt: '1', frames: '0', lang: 'en' });
-    const wrong = pageOn({ 'grid.bmp': { width: 5, height: 4 } });
-    wrong.page.sharing.apply(new URLSearchParams('predicate=median&share=101&divisor=2&step=99&' +
-        'marks=yes&lang=fr'));
-    wrong.page.drawing.openAddress(grid);
-    await settle();
+    const wrong = await openedAt('predicate=median&share=101&divisor=2&step=99&marks=yes&' +
+        'lang=fr');
     const u = wrong.page.store.state;
     assert.deepEqual([u.labRule, u.classMarks, u.stepping], [ruleWith({ divisor: 2 }), false,
         false]);
