@@ -11,6 +11,7 @@
 #include "PixelClasses.h"
 #include "QuadModel.h"
 #include "Quadtree.h"
+#include "SumCells.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,49 @@ TEST_P(OnPath, KeptClassesOfCells) {
             CountBytesOneByOne(classes.data() + b.bounds[i], size_t(b.bounds[i + 1] - b.bounds[i]),
                                b.rows, stride, plain);
             EXPECT_EQ(Show(counts[i]), Show(plain))
+                << "cell " << i << " of " << cells << ", " << b.rows << " rows";
+        }
+    }
+}
+
+// The luminance sums of rows of cells on the path, against the sums one pixel at a time: cells of
+// every width up to past two steps (so every tail), rows enough to flush the lanes' sums, the
+// widest pixels' squares, and the pixels right at the end of the picture.
+TEST_P(OnPath, LuminanceSumsOfCells) {
+    std::mt19937 rng(14);
+    const size_t stride = 3000, rows = 70;
+    std::vector<unsigned char> rgb(3 * stride * rows);
+    for (unsigned char& b : rgb)
+        b = Component(rng);
+    // White pixels, whose L^2 are the greatest, across a cell long enough to flush many times.
+    std::fill(rgb.begin(), rgb.begin() + 3 * 2500, 255);
+    auto show = [](const LuminanceSums& s) {
+        std::ostringstream o;
+        o << "L " << s.least << ".." << s.most << ", sum " << s.sum << ", squares " << s.squares
+          << ", RGB " << s.red << " " << s.green << " " << s.blue;
+        return o.str();
+    };
+    std::vector<int> bounds{0};
+    for (int w = 0; w <= 70; w++)
+        bounds.push_back(bounds.back() + w);
+    const struct {
+        std::vector<int> bounds;
+        size_t rows;
+    } bands[] = {{bounds, 3}, {{0, 2500, 2999}, 70}, {{1, 2, 3000}, 1}, {{5, 9}, 0}};
+    for (const auto& b : bands) {
+        const size_t cells = b.bounds.size() - 1;
+        // Each band ends on the picture's last row, where a cell to column 3000 ends the picture.
+        const unsigned char* from = rgb.data() + 3 * stride * (rows - std::max<size_t>(b.rows, 1));
+        std::vector<LuminanceSums> sums(cells);
+        SumCellsWith(path, from, b.bounds.data(), cells, b.rows, 3 * stride, sums.data());
+        for (size_t i = 0; i < cells; i++) {
+            LuminanceSums plain;
+            for (size_t y = 0; y < b.rows; y++)
+                for (int x = b.bounds[i]; x < b.bounds[i + 1]; x++) {
+                    const unsigned char* p = from + 3 * (y * stride + size_t(x));
+                    plain.Add(p[0], p[1], p[2]);
+                }
+            ASSERT_EQ(show(sums[i]), show(plain))
                 << "cell " << i << " of " << cells << ", " << b.rows << " rows";
         }
     }

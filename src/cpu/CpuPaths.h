@@ -1,8 +1,8 @@
 // The vector instruction sets that the program's inner loops have versions for, and the one
-// place where the program asks the CPU which of them it runs. Two loops have versions: the
-// reader's row shuffle (SSSE3 and SIMD128) and the segmentation's class count (every path). Both
-// take the path chosen here: the fastest this CPU (or WebAssembly engine) runs, unless a test or
-// the benchmark forces another.
+// place where the program asks the CPU which of them it runs. Three loops have versions: the
+// reader's row shuffle (SSSE3 and SIMD128), the segmentation's class count (every path) and the
+// rule lab's luminance sums (every path but SSSE3). All take the path chosen here: the fastest
+// this CPU (or WebAssembly engine) runs, unless a test or the benchmark forces another.
 #ifndef CPUPATHS_H
 #define CPUPATHS_H
 
@@ -15,6 +15,13 @@
 #endif
 #if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_FP))
 #define CPU_PATHS_NEON 1
+#endif
+// What a NEON loop is built with: on 32-bit ARM, NEON for that loop alone (CpuPathRuns says
+// whether this CPU has it); ARM64 has it everywhere.
+#if defined(CPU_PATHS_NEON) && !defined(__aarch64__)
+#define NEON_TARGET __attribute__((target("fpu=neon")))
+#else
+#define NEON_TARGET
 #endif
 // WebAssembly cannot ask the engine what it runs: a module with SIMD instructions fails to load
 // where they are missing. So SIMD128 is chosen when building (emcc -msimd128), and a build with

@@ -5,6 +5,7 @@
 
 #include "CpuPaths.h"
 #include "Luminance.h"
+#include "LuminanceLanes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,12 +19,6 @@
 #endif
 #ifdef CPU_PATHS_SIMD128
 #include <wasm_simd128.h>
-#endif
-// 32-bit ARM builds the NEON loop for NEON alone; CpuPathRuns says whether this CPU has it.
-#if defined(CPU_PATHS_NEON) && !defined(__aarch64__)
-#define NEON_TARGET __attribute__((target("fpu=neon")))
-#else
-#define NEON_TARGET
 #endif
 
 namespace {
@@ -225,32 +220,13 @@ __attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t 
 
 const int kWideStep = 64; // AVX-512: pixels a step, 192 bytes in three registers
 
-// Byte permutations that lay 32 pixels of 96 bytes (at offset 0 of two registers, or 32 of the
-// next two) as (R, G) pairs and as (B, 0) pairs, the inputs of the 16-bit multiply-adds.
-struct Pairs {
-    alignas(64) unsigned char rg[2][64];
-    alignas(64) unsigned char b[2][64];
-    Pairs() {
-        for (int half = 0; half < 2; half++)
-            for (int j = 0; j < 64; j++) {
-                int at = 3 * (j / 2) + 32 * half;
-                rg[half][j] = static_cast<unsigned char>(at + j % 2);
-                b[half][j] = static_cast<unsigned char>(j % 2 == 0 ? at + 2 : 0);
-            }
-    }
-};
-const Pairs kPairs;
-const uint64_t kEvenBits = 0x5555555555555555ull;
-
-#define PIXELCLASSES_AVX512 "avx512f,avx512bw,avx512vbmi,bmi,bmi2,popcnt"
-
 // The 64-bit masks of 32 pixels' classes in the pixels' order: white, and which of R, G and B
 // are above 250. `half` picks the pair of registers and their offset.
 struct Masks {
     uint64_t white, r, g, b;
 };
 
-__attribute__((target(PIXELCLASSES_AVX512), always_inline)) inline void
+__attribute__((target(LUMINANCELANES_AVX512), always_inline)) inline void
 HalfMasks(__m512i lo, __m512i hi, int half, Masks& m, int shift) {
     const __m512i rgIndex = _mm512_load_si512(kPairs.rg[half]);
     const __m512i bIndex = _mm512_load_si512(kPairs.b[half]);
@@ -273,7 +249,7 @@ HalfMasks(__m512i lo, __m512i hi, int half, Masks& m, int shift) {
 
 // 64 pixels: four byte permutations lay them out as (R, G) and (B, 0) pairs for two 16-bit
 // multiply-adds, comparisons give one bit a pixel, and population counts count them.
-__attribute__((target(PIXELCLASSES_AVX512), always_inline)) inline void
+__attribute__((target(LUMINANCELANES_AVX512), always_inline)) inline void
 StepAvx512(const unsigned char* rgb, ClassCounts& counts) {
     __m512i a = _mm512_loadu_si512(rgb);
     __m512i b = _mm512_loadu_si512(rgb + 64);
@@ -289,7 +265,7 @@ StepAvx512(const unsigned char* rgb, ClassCounts& counts) {
 
 // 64 pixels a step, the last of them copied out with black after them (black is in no class);
 // the counts stay in registers until the end.
-__attribute__((target(PIXELCLASSES_AVX512))) void
+__attribute__((target(LUMINANCELANES_AVX512))) void
 CountAvx512(const unsigned char* rgb, size_t n, const unsigned char* end, ClassCounts& counts) {
     ClassCounts local;
     size_t done = 0;
@@ -314,20 +290,15 @@ struct ByteTally {
     uint8x16_t white, red, green, blue;
 };
 
-// Only intrinsics that 32-bit ARM has too; on ARM64 the compiler fuses the halves' widening
-// multiplies into UMULL2 and UMLAL2 all the same.
+// Only intrinsics that 32-bit ARM has too.
 // 16 pixels: the channels come apart as they are loaded, and the luminance is two widening
 // multiply-accumulate chains.
 NEON_TARGET inline void StepNeon(const unsigned char* rgb, ByteTally& t) {
     const uint8x16_t above = vdupq_n_u8(kFullAbove);
     const uint16x8_t limit = vdupq_n_u16(kWhiteAbove100);
     uint8x16x3_t p = vld3q_u8(rgb);
-    uint16x8_t lo = vmull_u8(vget_low_u8(p.val[0]), vdup_n_u8(30));
-    uint16x8_t hi = vmull_u8(vget_high_u8(p.val[0]), vdup_n_u8(30));
-    lo = vmlal_u8(lo, vget_low_u8(p.val[1]), vdup_n_u8(59));
-    hi = vmlal_u8(hi, vget_high_u8(p.val[1]), vdup_n_u8(59));
-    lo = vmlal_u8(lo, vget_low_u8(p.val[2]), vdup_n_u8(11));
-    hi = vmlal_u8(hi, vget_high_u8(p.val[2]), vdup_n_u8(11));
+    uint16x8_t lo, hi;
+    LuminanceNeon(p, lo, hi);
     uint8x16_t w = vcombine_u8(vmovn_u16(vcgtq_u16(lo, limit)), vmovn_u16(vcgtq_u16(hi, limit)));
     uint8x16_t wr = vorrq_u8(w, vcgtq_u8(p.val[0], above));
     uint8x16_t wrg = vorrq_u8(wr, vcgtq_u8(p.val[1], above));

@@ -4,6 +4,7 @@
 #include "Quadtree.h"
 
 #include "PixelClasses.h"
+#include "SumCells.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,9 +208,8 @@ void CountPyramid::SumCells(ImageClass* source) {
     std::vector<LuminanceSums>& cells = sums[size_t(depth)];
     cells.resize(n * n);
     for (size_t j = 0; j < n; j++)
-        for (int y = ys[j]; y < ys[j + 1]; y++)
-            for (size_t i = 0; i < n; i++)
-                cells[j * n + i].AddRow(source->PixelAt(xs[i], y), size_t(xs[i + 1] - xs[i]));
+        ::SumCells(source->PixelAt(0, ys[j]), xs.data(), n, size_t(ys[j + 1] - ys[j]),
+                   3 * size_t(source->SizeX()), &cells[j * n]);
 }
 
 void CountPyramid::CountCells(ImageClass* source) {
