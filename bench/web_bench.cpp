@@ -3,11 +3,13 @@
 // (SIMD128 when built with -msimd128), from the classes the picture keeps, as the page's picture
 // does. Prints one line: the path, the runs, the median, least and greatest time of a tree in
 // milliseconds, the time of the first tree, built before the engine optimised the code, and the
-// time the classes took to make, in fresh memory, as when the picture opens. scripts/bench-web
-// builds and runs it beside the native benchmark.
+// time the classes took to make, in fresh memory, as when the picture opens; then the median
+// time of the rule lab's gathering, as BM_LabGather times it natively: its class counts alone,
+// and with the luminance sums. scripts/bench-web builds and runs it beside the native benchmark.
 // Usage: node build-wasm-bench/web-bench.js [runs]
 #include "CpuPaths.h"
 #include "ImageClassNEW.h"
+#include "Lab.h"
 #include "Quadtree.h"
 
 #include <algorithm>
@@ -33,6 +35,23 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 __attribute__((noinline)) bool BuildTree(ImageClass* img) {
     quadTree t(img, img);
     return t.root != nullptr; // the tree is used, so it cannot be left unbuilt
+}
+
+// The median of `runs` gatherings of the lab's grid, down to the finest divisor's depth, with
+// the luminance sums or without.
+double GatherMilliseconds(ImageClass* img, bool withSums, int runs) {
+    Rule finest;
+    finest.divisor = kLabDivisorMost;
+    const int depth = SubdivisionDepth(kBig, finest.Narrowest(kBig));
+    std::vector<double> times;
+    for (int i = 0; i < runs; i++) {
+        auto start = std::chrono::steady_clock::now();
+        CountPyramid counts(img, 0, 0, kBig, kBig, depth, withSums);
+        times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        if (counts.level.empty()) return 0;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -75,10 +94,13 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     size_t mid = times.size() / 2;
     double median = times.size() % 2 == 1 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+    const int kGatherings = 5;
+    const double counts = GatherMilliseconds(&img, false, kGatherings);
+    const double sums = GatherMilliseconds(&img, true, kGatherings);
     printf("path=%s runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f first_ms=%.2f "
-           "classify_ms=%.2f\n",
+           "classify_ms=%.2f lab_counts_ms=%.2f lab_sums_ms=%.2f\n",
            CpuPathName(ChosenCpuPath()), runs, median, times.front(), times.back(), first,
-           classify);
+           classify, counts, sums);
     img.Delete();
     return 0;
 }
