@@ -1,6 +1,7 @@
 // Drawing a picture on the grid: its size, the pens, clear, fill and a random exercise, and the
 // grid itself on a canvas, drawn by click, drag and touch, or by the keyboard (the arrows move a
-// cursor, Space or Enter draws); then opened in the program.
+// cursor, Space or Enter draws, a pen's letter, as an address writes it, chooses that pen); then
+// opened in the program.
 import { kPens } from '../lib/grid.js';
 
 const kGridSide = 320; // the canvas's side for the grid's longer side, in CSS pixels
@@ -95,6 +96,9 @@ export function drawView({ store, page, words }) {
             show(store.state);
         } else if (event.key === ' ' || event.key === 'Enter') {
             page.drawing.draw(...cursor);
+        } else if (event.key.toUpperCase() in kPens && !event.ctrlKey && !event.metaKey &&
+            !event.altKey) {
+            page.drawing.pen(event.key.toUpperCase());
         } else {
             return;
         }
