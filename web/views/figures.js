@@ -1,10 +1,12 @@
 // The figures of the lab's tree, as the program counts them: its regions, leaves and depth; the
 // pixels its leaves of a class describe wrongly, and their share of the picture; and its bits as
 // a pre-order code beside the picture's at 24 a pixel. In words, and as table#figures's data
-// (data-regions, data-leaves, data-depth, data-wrong, data-bits, data-picture-bits).
+// (data-regions, data-leaves, data-depth, data-wrong, data-bits, data-picture-bits); and said
+// once a change in a sentence that screen readers announce (#figures-said).
 export function figuresView({ store, words }) {
     const table = document.getElementById('figures');
     const body = table.querySelector('tbody');
+    const said = document.getElementById('figures-said');
 
     function show({ figures: f }) {
         Object.assign(table.dataset, { regions: f.regions, leaves: f.leaves, depth: f.depth,
@@ -30,6 +32,10 @@ export function figuresView({ store, words }) {
             row.insertCell().textContent = typeof value === 'number' ? words.number(value)
                 : words.say(value);
         }
+        said.textContent = words.say({ words: 'figuresSaid', values: {
+            regions: { words: 'regionCount', values: { count: f.regions } },
+            leaves: { words: 'leafCount', values: { count: f.leaves } },
+            wrong: { words: 'pixels', values: { count: f.wrong } }, bits: bits(f.bits) } });
     }
 
     store.watch((patch, state) => {

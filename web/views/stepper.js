@@ -84,6 +84,10 @@ export function stepperView({ store, page, words }) {
         // A question shows nothing of its answer.
         text.dataset.status = region && !asking(state) ? state.program.statuses[region.status] : '';
         text.textContent = words.say(stepWords(state));
+        // Until the step's reasons come from the program, its words are short: a screen reader
+        // waits for the whole of them, and says the step once.
+        text.setAttribute('aria-busy', String(state.stepping && k > 0 && !asking(state) &&
+            state.stepRegions?.index !== k));
         markRule(state);
     });
 
