@@ -1,11 +1,12 @@
 // The page for every student: axe-core audits each state the page can be in, on a desktop and on
 // a phone-sized touch screen, in the page's language.
+import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { audit } from './audit.mjs';
 import { chainOf, clickPicture } from './explained.mjs';
 import {
-    blocksPage, choose, closePage, expectStatus, openPage, session, setRule, shownStatus,
-    waitInPage,
+    asked, blocksPage, choose, closePage, engine, expectStatus, openPage, session, setRule,
+    shownStatus, waitInPage,
 } from './support.mjs';
 
 const s = session();
@@ -59,17 +60,33 @@ test('the lab: rules, merge, class marks, the picture rebuilt, steps, predict, b
         await page.click('#build');
         await page.click('#share-link');
         await audit(page, 'the lab\'s address to share');
+        await page.evaluate(() => {
+            const answer = document.getElementById('listing-answer');
+            answer.value = 'GRAY  0 0 512 512\n';
+            answer.dispatchEvent(new Event('input', { bubbles: true }));
+        });
+        await page.click('#listing-check');
+        await waitInPage(page, () => document.getElementById('listing-result').textContent !== '',
+            null, () => '#listing-result is empty', 'a typed listing checked');
+        await audit(page, 'a typed listing checked');
+        await page.click('#stepper [data-step="play"]');
+        await audit(page, 'the lab playing its steps');
         await page.click('#present');
         await audit(page, 'the lab presented');
         await closePage(page);
     });
 
-test('the drawing grid, the other language, a refused file, and a phone after q', async () => {
+test('the drawing grid, the other language, a refused file, a bad address, a phone', async () => {
     const page = await blocksPage(s);
     await page.click('#grid-random');
     await page.focus('#grid');
     await page.press('ArrowRight');
-    await audit(page, 'the drawing grid, drawn at random and moved in by an arrow');
+    // A pen chosen by its letter, as an address writes it.
+    await page.press('r');
+    await waitInPage(page, () => document.querySelector('[data-pen="R"]')
+        .getAttribute('aria-pressed') === 'true', null, () => 'the red pen is not pressed',
+    'the red pen chosen by R');
+    await audit(page, 'the drawing grid, drawn at random, moved in by an arrow, a pen chosen');
     await page.evaluate(() => {
         const select = document.getElementById('language');
         select.value = [...select.options].find((o) => o.value !== select.value).value;
@@ -80,10 +97,178 @@ test('the drawing grid, the other language, a refused file, and a phone after q'
     await audit(page, 'a refused file');
     await closePage(page);
 
+    const bad = await openPage(s.browser, asked(`${s.server.address}?grid=8x8:63W`));
+    await expectStatus(bad, /^\?grid=: .+/, true, 'a malformed ?grid=');
+    await audit(bad, 'a bad address');
+    await closePage(bad);
+
     const phone = await openPage(s.browser, s.server.address,
         { viewport: { width: 390, height: 844 }, touch: true });
     await expectStatus(phone, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
     await key(phone, 'q');
     await audit(phone, 'a phone after q');
+    await setRule(phone, [95, 8]);
+    await phone.click('#merge');
+    await audit(phone, 'the lab on a phone');
     await closePage(phone);
 });
+
+// Every control the page shows, in the document's order: what Tab should reach.
+function controlsShown() {
+    const shown = (e) => e.getClientRects().length > 0 && !e.closest('[hidden], [inert]') &&
+        !e.disabled && getComputedStyle(e).visibility !== 'hidden';
+    return [...document.querySelectorAll('button, input, select, textarea, a[href], ' +
+        '[tabindex="0"]')].filter(shown);
+}
+
+test('the keyboard alone: Tab reaches every control in order, shows it, and leaves the page',
+    async () => {
+        const page = await blocksPage(s);
+        await key(page, 'q');
+        // Once the page has all it shows after q: the program's listing and the lab's tree.
+        await waitInPage(page, () => document.querySelector('#listing [tabindex="0"]') !== null &&
+            document.getElementById('lab-listing').textContent !== '', null,
+        () => 'no listing yet', 'the listings after q');
+        // From the first control on, come to by the keyboard (back from the second), as
+        // :focus-visible needs.
+        const expected = await page.evaluate((source) => {
+            window.controlsShown = (0, eval)(`(${source})`); // eslint-disable-line no-eval
+            window.controlsShown()[0].focus();
+            return window.controlsShown().length;
+        }, controlsShown.toString());
+        await page.press('Tab');
+        await page.press('Shift+Tab');
+        const reached = [];
+        for (let i = 0; i <= expected + 1; i++) {
+            if (i > 0) await page.press('Tab');
+            const now = await page.evaluate(() => {
+                const e = document.activeElement;
+                if (!e || e === document.body) return null;
+                const style = getComputedStyle(e);
+                return { at: window.controlsShown().indexOf(e),
+                    name: e.id || e.outerHTML.slice(0, 60),
+                    shows: e.matches(':focus-visible') && ((style.outlineStyle !== 'none' &&
+                        style.outlineWidth !== '0px') || style.boxShadow !== 'none') };
+            });
+            if (now === null || (reached.length > 0 && now.at === reached[0].at)) break;
+            reached.push(now);
+        }
+        assert.deepEqual(reached.map((r) => r.at), [...Array(expected).keys()],
+            `Tab's order: ${reached.map((r) => r.name).join(', ')}`);
+        assert.deepEqual(reached.filter((r) => !r.shows).map((r) => r.name), [],
+            'controls whose focus does not show');
+        await closePage(page);
+    });
+
+// What scrolls sideways: the page itself, and each element that scrolls both ways.
+function overflowing() {
+    const both = [];
+    for (const e of document.querySelectorAll('body *')) {
+        if (e.getClientRects().length === 0) continue;
+        const style = getComputedStyle(e);
+        const across = e.scrollWidth > e.clientWidth + 1 && /auto|scroll/.test(style.overflowX);
+        const down = e.scrollHeight > e.clientHeight + 1 && /auto|scroll/.test(style.overflowY);
+        if (across && down) both.push(e.id || e.className || e.tagName);
+    }
+    return { page: document.documentElement.scrollWidth > innerWidth, both };
+}
+
+// 320 CSS pixels, WCAG's reflow width, and a 1280 x 800 screen zoomed to 200 %. WebKitGTK's
+// MiniBrowser cannot be narrower than 334 pixels here.
+test('reflow: 320 CSS pixels wide, and zoomed to 200 %, nothing scrolls both ways',
+    async (t) => {
+        const narrowest = engine === 'webkit' ? 334 : 320;
+        if (narrowest !== 320) t.diagnostic(`${engine}: its window is ${narrowest} pixels wide`);
+        for (const viewport of [{ width: narrowest, height: 640 }, { width: 640, height: 400 }]) {
+            const page = await openPage(s.browser, s.server.address, { viewport, touch: true });
+            await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+            await key(page, 'q');
+            await setRule(page, [95, 8]);
+            await page.click('#merge');
+            assert.deepEqual(await page.evaluate(overflowing), { page: false, both: [] },
+                `what scrolls sideways at ${viewport.width} x ${viewport.height}`);
+            await closePage(page);
+        }
+    });
+
+test('reduced motion: play still steps, and nothing on the page moves smoothly', async (t) => {
+    const page = await blocksPage(s);
+    if (engine === 'chromium') await page.raw.emulateMedia({ reducedMotion: 'reduce' });
+    else t.diagnostic(`${engine}: its driver cannot ask for reduced motion; the page is the same`);
+    await setRule(page, [95, 8]);
+    await page.click('#stepper [data-step="play"]');
+    await waitInPage(page, () => Number(document.getElementById('step').dataset.index) >= 3, null,
+        () => `#step is at ${document.getElementById('step').dataset.index}`, 'play, 3 steps');
+    const moving = await page.evaluate(() => [...document.querySelectorAll('*')].filter((e) => {
+        const style = getComputedStyle(e);
+        return style.animationName !== 'none' ||
+            style.transitionDuration.split(',').some((d) => parseFloat(d) > 0) ||
+            style.scrollBehavior === 'smooth';
+    }).map((e) => e.id || e.tagName));
+    assert.deepEqual(moving, [], 'what animates');
+    await closePage(page);
+});
+
+// Records the live regions' words as a screen reader hears them, by region, until `said()`
+// collects them: each change, once the region is no longer busy.
+function listen() {
+    const heard = [];
+    const regions = document.querySelectorAll('[aria-live], [role=status], [role=alert]');
+    for (const region of regions) {
+        let last = region.textContent;
+        new MutationObserver(() => {
+            if (region.getAttribute('aria-busy') === 'true' || region.textContent === last) return;
+            last = region.textContent;
+            if (last !== '') heard.push([region.id, last]);
+        }).observe(region, { childList: true, characterData: true, subtree: true,
+            attributes: true, attributeFilter: ['aria-busy'] });
+    }
+    window.heard = heard;
+    window.said = () => heard.splice(0);
+}
+
+test('the screen reader: a rule\'s figures, a step, a verdict and its score, each said once',
+    async () => {
+        const page = await blocksPage(s);
+        await setRule(page, [95, 8]);
+        await page.click('#merge');
+        await waitInPage(page, () => document.getElementById('figures-said').textContent !== '' &&
+            !document.getElementById('segments').hidden, null, () => 'no figures said',
+        'the figures at 95 %');
+        await page.evaluate((source) => (0, eval)(`(${source})`)(), listen.toString());
+        await setRule(page, [50, 8]);
+        await waitInPage(page, () => ['figures-said', 'segments'].every((id) =>
+            window.heard.some(([said]) => said === id)), null, () => JSON.stringify(window.heard),
+        'the figures and the segments at 50 % said');
+        const regions = await page.evaluate(() => document.getElementById('figures').dataset
+            .regions);
+        const heard = await page.evaluate(() => window.said());
+        const ids = heard.map(([id]) => id);
+        assert.ok(ids.includes('figures-said') && ids.includes('segments') &&
+            new Set(ids).size === ids.length, `what a change of rule says, each region once, the ` +
+            `figures and the segments among them: ${JSON.stringify(heard)}`);
+        assert.match(heard.find(([id]) => id === 'figures-said')[1],
+            new RegExp(`\\b${regions}\\b`), 'the figures said name the regions');
+
+        // Each action's words, each region at most once, and those it is about among them.
+        const expectSaid = async (about, what) => {
+            const ids = (await page.evaluate(() => window.said())).map(([id]) => id);
+            for (const id of about) assert.ok(ids.includes(id), `${what}: #${id} said: ${ids}`);
+            assert.equal(new Set(ids).size, ids.length, `${what}: a region said twice: ${ids}`);
+        };
+        // Predicting starts the steps again: the first step is said, then heard no more.
+        await page.click('#predict');
+        await waitInPage(page, () => window.heard.some(([said]) => said === 'step'), null,
+            () => JSON.stringify(window.heard), 'the first step said');
+        await page.evaluate(() => window.said());
+        await page.click('#stepper [data-step="next"]');
+        await waitInPage(page, () => window.heard.some(([said]) => said === 'step'), null,
+            () => JSON.stringify(window.heard), 'step 1 said');
+        await expectSaid(['step'], 'a step asked');
+        await page.click('#answers [data-predict="split"]');
+        await waitInPage(page, () => ['verdict', 'score'].every((id) =>
+            window.heard.some(([said]) => said === id)), null, () => JSON.stringify(window.heard),
+        'the verdict and the score said');
+        await expectSaid(['verdict', 'score'], 'an answer');
+        await closePage(page);
+    });
