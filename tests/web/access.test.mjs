@@ -5,8 +5,8 @@ import { test } from 'node:test';
 import { audit } from './audit.mjs';
 import { chainOf, clickPicture } from './explained.mjs';
 import {
-    asked, blocksPage, choose, closePage, engine, expectStatus, openPage, session, setRule,
-    shownStatus, waitInPage,
+    asked, blocksPage, choose, closePage, engine, expectStatus, inLanguage, openPage, session,
+    setRule, shownStatus, waitInPage,
 } from './support.mjs';
 
 const s = session();
@@ -17,6 +17,10 @@ const key = (page, name) => page.click(`#keys [data-key="${name}"]`);
 test('the program: opened, after q, a point explained, 2 and the arrows', async () => {
     const page = await blocksPage(s);
     await audit(page, 'the page as it opens');
+    // The pictures' text equivalents are the listings and the explanations: their names say so.
+    const names = await page.evaluate(() => ['quadtree', 'lab-canvas'].map((id) =>
+        document.getElementById(id).getAttribute('aria-label')));
+    for (const name of names) assert.match(name, inLanguage({ en: /listing/, pt: /listagem/ }));
     await key(page, 'q');
     await audit(page, 'after q');
     await clickPicture(page, 50, 60);
