@@ -209,8 +209,11 @@ TEST_P(OnPath, LuminanceSumsOfCells) {
     std::vector<unsigned char> rgb(3 * stride * rows);
     for (unsigned char& b : rgb)
         b = Component(rng);
-    // White pixels, whose L^2 are the greatest, across a cell long enough to flush many times.
-    std::fill(rgb.begin(), rgb.begin() + 3 * 2500, 255);
+    // White pixels, whose L^2 are the greatest, across a cell's first three rows: more steps of
+    // them than any path's lanes could take without a flush.
+    for (size_t y = 0; y < 3; y++)
+        std::fill(rgb.begin() + long(3 * y * stride), rgb.begin() + long(3 * (y * stride + 2500)),
+                  255);
     auto show = [](const LuminanceSums& s) {
         std::ostringstream o;
         o << "L " << s.least << ".." << s.most << ", sum " << s.sum << ", squares " << s.squares

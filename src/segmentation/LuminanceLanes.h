@@ -1,15 +1,32 @@
 // What the vector loops that take the luminance share, the class count's and the luminance
-// sums': on AVX-512, the byte permutations that lay 32 pixels of 96 bytes (at offset 0 of two
-// registers, or 32 of the next two) as (R, G) pairs and as (B, 0) pairs for 16-bit
-// multiply-adds; on NEON, the L of 16 pixels in two widening multiply-accumulate chains.
+// sums': on x86, their prefetching, and on AVX-512 their step and the byte permutations that lay
+// 32 pixels of 96 bytes (at offset 0 of two registers, or 32 of the next two) as (R, G) pairs and
+// as (B, 0) pairs for 16-bit multiply-adds; on NEON, the L of 16 pixels in two widening
+// multiply-accumulate chains.
 #ifndef LUMINANCELANES_H
 #define LUMINANCELANES_H
 
 #include "CpuPaths.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #ifdef CPU_PATHS_X86
+#include <immintrin.h>
+
+// Prefetching this far ahead hides the memory's latency, which the hardware prefetcher alone
+// leaves exposed on some CPUs (an Intel Xeon ran the class count at 40 % of its in-cache speed).
+// A row's prefetches run on into the next rows, but never past `end`, the end of the pixel array:
+// a pointer formed beyond it would be undefined.
+const size_t kPrefetchAhead = 4096;
+
+inline void PrefetchWithin(const unsigned char* at, size_t ahead, const unsigned char* end) {
+    if (size_t(end - at) > kPrefetchAhead + ahead)
+        _mm_prefetch(reinterpret_cast<const char*>(at + kPrefetchAhead + ahead), _MM_HINT_T0);
+}
+
+const int kAvx512Step = 64; // pixels a step of the AVX-512 loops: 192 bytes in three registers
+
 struct PixelPairs {
     alignas(64) unsigned char rg[2][64];
     alignas(64) unsigned char b[2][64];
@@ -22,7 +39,7 @@ struct PixelPairs {
             }
     }
 };
-const PixelPairs kPairs;
+inline const PixelPairs kPairs;                   // one table for every file
 const uint64_t kEvenBits = 0x5555555555555555ull; // the (B, 0) pairs' B bytes
 
 // What the AVX-512 loops need of the CPU beyond AVX-512: VBMI's byte permutations, and for the

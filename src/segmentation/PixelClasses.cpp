@@ -96,17 +96,6 @@ __attribute__((target("ssse3"))) void CountSsse3(const unsigned char* rgb, size_
     CountLoop(rgb, n, counts);
 }
 
-// Prefetching this far ahead hides the memory's latency, which the hardware prefetcher alone
-// leaves exposed on some CPUs (an Intel Xeon ran the loop at 40 % of its in-cache speed). A row's
-// prefetches run on into the next rows, but never past `end`, the end of the pixel array: a
-// pointer formed beyond it would be undefined.
-const size_t kPrefetchAhead = 4096;
-
-inline void PrefetchWithin(const unsigned char* at, size_t ahead, const unsigned char* end) {
-    if (size_t(end - at) > kPrefetchAhead + ahead)
-        _mm_prefetch(reinterpret_cast<const char*>(at + kPrefetchAhead + ahead), _MM_HINT_T0);
-}
-
 const int kGroup = 16;        // pixels in one 48-byte group
 const int kStep = 2 * kGroup; // AVX2: pixels a step, one group in each 128-bit half
 
@@ -218,8 +207,6 @@ __attribute__((target("avx2"))) void CountAvx2(const unsigned char* rgb, size_t 
     Flush(t, counts);
 }
 
-const int kWideStep = 64; // AVX-512: pixels a step, 192 bytes in three registers
-
 // The 64-bit masks of 32 pixels' classes in the pixels' order: white, and which of R, G and B
 // are above 250. `half` picks the pair of registers and their offset.
 struct Masks {
@@ -269,13 +256,13 @@ __attribute__((target(LUMINANCELANES_AVX512))) void
 CountAvx512(const unsigned char* rgb, size_t n, const unsigned char* end, ClassCounts& counts) {
     ClassCounts local;
     size_t done = 0;
-    for (; done + kWideStep <= n; done += kWideStep, rgb += 3 * kWideStep) {
-        for (size_t line = 0; line < 3 * kWideStep; line += 64)
+    for (; done + kAvx512Step <= n; done += kAvx512Step, rgb += 3 * kAvx512Step) {
+        for (size_t line = 0; line < 3 * kAvx512Step; line += 64)
             PrefetchWithin(rgb, line, end);
         StepAvx512(rgb, local);
     }
     if (done < n) {
-        unsigned char last[3 * kWideStep] = {};
+        unsigned char last[3 * kAvx512Step] = {};
         memcpy(last, rgb, 3 * (n - done));
         StepAvx512(last, local);
     }

@@ -1,7 +1,8 @@
 // The luminance sums of a row of cells on each path. The vector loops keep each cell's sums in
 // lanes while its rows go by, and add the lanes up once, at its end: the least and greatest L in
-// 16-bit lanes, L^2 in 64-bit lanes, and the components in 16-bit lanes, added up before they can
-// wrap; each row's loop works on a copy of the cell's lanes, which stays in registers. The sum of
+// 16-bit lanes, L^2 in 64-bit lanes, and sums that could wrap (the components in 16-bit lanes; on
+// AVX2 L in 32-bit lanes, on SIMD128 B) added up every 64 steps; each row's loop works on a copy
+// of the cell's lanes, which stays in registers. The sum of
 // L is 30 R + 59 G + 11 B over the components' sums, so of L's sum and the three components' any
 // three give the fourth, and each path keeps the three it gets most cheaply. A row's last pixels,
 // fewer than a step, are copied out into a step of their own twice: after black pixels for the
@@ -74,14 +75,6 @@ void SumCellsPortable(const unsigned char* rgb, const int* bounds, size_t cells,
 const unsigned char* EndOf(const unsigned char* rgb, const int* bounds, size_t cells, size_t rows,
                            size_t stride) {
     return rows == 0 ? rgb : rgb + (rows - 1) * stride + 3 * size_t(bounds[cells]);
-}
-
-// Prefetching this far ahead hides the memory's latency, as for the class count.
-const size_t kPrefetchAhead = 4096;
-
-inline void PrefetchWithin(const unsigned char* at, const unsigned char* end) {
-    if (size_t(end - at) > kPrefetchAhead)
-        _mm_prefetch(reinterpret_cast<const char*>(at + kPrefetchAhead), _MM_HINT_T0);
 }
 
 const int kAvx2Step = 32; // pixels: four registers of eight, four in each 128-bit half
@@ -177,7 +170,7 @@ __attribute__((target("avx2"))) void SumRowAvx2(const unsigned char* rgb, size_t
     size_t done = 0;
     for (; done + kAvx2Step <= n; done += kAvx2Step, rgb += 3 * kAvx2Step) {
         for (size_t line = 0; line < 3 * kAvx2Step; line += 64)
-            PrefetchWithin(rgb + line, end);
+            PrefetchWithin(rgb, line, end);
         StepAvx2(rgb, t, true, true);
         if (++t.steps == kFlushSteps) FlushAvx2(t);
     }
@@ -200,8 +193,6 @@ __attribute__((target("avx2"))) void FinishAvx2(Avx2Tally& t, LuminanceSums& sum
     AddCell(t.red, t.blue, t.sum, squares[0] + squares[1] + squares[2] + squares[3], least, most,
             16, sums);
 }
-
-const int kAvx512Step = 64; // pixels: 192 bytes in three registers
 
 struct alignas(64) Avx512Tally {
     __m512i least, most;      // L, 16-bit lanes
@@ -282,7 +273,7 @@ SumRowAvx512(const unsigned char* rgb, size_t n, const unsigned char* end, Avx51
     size_t done = 0;
     for (; done + kAvx512Step <= n; done += kAvx512Step, rgb += 3 * kAvx512Step) {
         for (size_t line = 0; line < 3 * kAvx512Step; line += 64)
-            PrefetchWithin(rgb + line, end);
+            PrefetchWithin(rgb, line, end);
         StepAvx512(rgb, t, true, true);
         if (++t.steps == kFlushSteps) FlushAvx512(t);
     }

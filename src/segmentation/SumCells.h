@@ -1,8 +1,8 @@
 // The luminance sums of a row of grid cells, read from the picture's RGB bytes: the rule lab's
 // one pass over the pixels for the tests of uniformity and the mean colours. Like the class count
 // (PixelClasses.h) it has vector versions, chosen at run time by what the CPU has (CpuPaths.h):
-// AVX2 on x86-64 (AVX-512 CPUs take it too), NEON on ARM, SIMD128 in WebAssembly built for it,
-// and LuminanceSums::AddRow for the rest.
+// AVX-512 (with VBMI) and AVX2 on x86-64, NEON on ARM, SIMD128 in WebAssembly built for it, and
+// LuminanceSums::AddRow for the rest (and for SSSE3 CPUs).
 #ifndef SUMCELLS_H
 #define SUMCELLS_H
 
