@@ -11,8 +11,26 @@ import {
 
 const s = session();
 
-// The program's key `name`, by its button.
-const key = (page, name) => page.click(`#keys [data-key="${name}"]`);
+// The program's key `name`, pressed on its window.
+async function key(page, name) {
+    await page.focus('#quadtree');
+    await page.press(name);
+}
+
+// After q: its listing's lines, one of them a stop for Tab.
+const listed = (page) => waitInPage(page, () => document.querySelector('#listing [tabindex="0"]')
+    !== null, null, () => 'no listing', 'the listing of q');
+
+// The lab's rule set, and its tree of that rule shown.
+async function ruled(page, rule) {
+    await setRule(page, rule);
+    const [predicate, number, divisor] = rule.length === 2 ? ['share', ...rule] : rule;
+    await waitInPage(page, ([p, n, d]) => {
+        const lab = document.getElementById('lab').dataset;
+        return lab.predicate === p && lab[p] === String(n) && lab.divisor === String(d);
+    }, [predicate, number, divisor], () => JSON.stringify(document.getElementById('lab').dataset),
+    `the lab's tree at ${rule}`);
+}
 
 test('the program: opened, after q, a point explained, 2 and the arrows', async () => {
     const page = await blocksPage(s);
@@ -22,6 +40,7 @@ test('the program: opened, after q, a point explained, 2 and the arrows', async 
         document.getElementById(id).getAttribute('aria-label')));
     for (const name of names) assert.match(name, inLanguage({ en: /listing/, pt: /listagem/ }));
     await key(page, 'q');
+    await listed(page);
     await audit(page, 'after q');
     await clickPicture(page, 50, 60);
     await chainOf(page, null, 'a click at (50, 60)');
@@ -36,34 +55,41 @@ test('the program: opened, after q, a point explained, 2 and the arrows', async 
     await closePage(page);
 });
 
-test('the lab: rules, merge, class marks, the picture rebuilt, steps, predict, build, share',
-    async () => {
-        const page = await blocksPage(s);
-        await setRule(page, [95, 8]);
-        await audit(page, 'the lab at 95 % and 1/8');
+// The lab's states, on a desktop and on a phone-sized touch screen.
+for (const [screen, options] of [['a desktop', {}],
+    ['a phone', { viewport: { width: 390, height: 844 }, touch: true }]]) {
+    test(`the lab on ${screen}: rules, merge, class marks, the picture rebuilt, steps, predict, ` +
+        'build, share, presented', async () => {
+        const page = await openPage(s.browser, s.server.address, options);
+        await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
+        const on = (what) => `${what}, on ${screen}`;
+        await ruled(page, [95, 8]);
+        await audit(page, on('the lab at 95 % and 1/8'));
         for (const id of ['merge', 'class-marks', 'rebuilt']) await page.click(`#${id}`);
-        await audit(page, 'the lab with merge, class marks and the picture rebuilt');
-        await setRule(page, ['range', 20, 8]);
-        await audit(page, 'the lab by the range of luminance');
-        await setRule(page, [95, 8]);
+        await audit(page, on('the lab with merge, class marks and the picture rebuilt'));
+        await ruled(page, ['range', 20, 8]);
+        await audit(page, on('the lab by the range of luminance'));
+        await ruled(page, ['deviation', 10, 16]);
+        await audit(page, on('the lab by the deviation of luminance'));
+        await ruled(page, [95, 8]);
         await page.click('#stepper [data-step="next"]');
         await page.click('#stepper [data-step="next"]');
-        await audit(page, 'the lab at its second step');
+        await audit(page, on('the lab at its second step'));
         await page.click('#predict');
         await page.click('#stepper [data-step="next"]');
-        await audit(page, 'the lab asking to predict');
+        await audit(page, on('the lab asking to predict'));
         await page.click('#answers [data-predict="split"]');
         await waitInPage(page, () => document.getElementById('verdict').textContent !== '', null,
             () => '#verdict is empty', 'a verdict');
-        await audit(page, 'a verdict on a prediction');
+        await audit(page, on('a verdict on a prediction'));
         await page.click('#predict');
         await page.click('#build');
-        await audit(page, 'building a tree');
+        await audit(page, on('building a tree'));
         await page.click('#build-check');
-        await audit(page, 'a built tree checked');
+        await audit(page, on('a built tree checked'));
         await page.click('#build');
         await page.click('#share-link');
-        await audit(page, 'the lab\'s address to share');
+        await audit(page, on('the lab\'s address to share'));
         await page.evaluate(() => {
             const answer = document.getElementById('listing-answer');
             answer.value = 'GRAY  0 0 512 512\n';
@@ -72,13 +98,14 @@ test('the lab: rules, merge, class marks, the picture rebuilt, steps, predict, b
         await page.click('#listing-check');
         await waitInPage(page, () => document.getElementById('listing-result').textContent !== '',
             null, () => '#listing-result is empty', 'a typed listing checked');
-        await audit(page, 'a typed listing checked');
+        await audit(page, on('a typed listing checked'));
         await page.click('#stepper [data-step="play"]');
-        await audit(page, 'the lab playing its steps');
+        await audit(page, on('the lab playing its steps'));
         await page.click('#present');
-        await audit(page, 'the lab presented');
+        await audit(page, on('the lab presented'));
         await closePage(page);
     });
+}
 
 test('the drawing grid, the other language, a refused file, a bad address, a phone', async () => {
     const page = await blocksPage(s);
@@ -110,10 +137,11 @@ test('the drawing grid, the other language, a refused file, a bad address, a pho
         { viewport: { width: 390, height: 844 }, touch: true });
     await expectStatus(phone, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
     await key(phone, 'q');
+    await listed(phone);
     await audit(phone, 'a phone after q');
-    await setRule(phone, [95, 8]);
-    await phone.click('#merge');
-    await audit(phone, 'the lab on a phone');
+    await clickPicture(phone, 50, 60);
+    await chainOf(phone, null, 'a tap at (50, 60) on a phone');
+    await audit(phone, 'a point explained on a phone');
     await closePage(phone);
 });
 
@@ -132,7 +160,10 @@ test('the keyboard alone: Tab reaches every control in order, shows it, and leav
         // Once the page has all it shows after q: the program's listing and the lab's tree.
         await waitInPage(page, () => document.querySelector('#listing [tabindex="0"]') !== null &&
             document.getElementById('lab-listing').textContent !== '', null,
-        () => 'no listing yet', 'the listings after q');
+        () => `the listing's stop: ${document.querySelector('#listing [tabindex="0"]')?.outerHTML}, ` +
+            `lines ${document.querySelectorAll('#listing [data-line]').length}, the lab's ` +
+            `listing ${document.getElementById('lab-listing').textContent.length} characters`,
+        'the listings after q');
         // From the first control on, come to by the keyboard (back from the second), as
         // :focus-visible needs.
         const expected = await page.evaluate((source) => {
@@ -187,10 +218,15 @@ test('reflow: 320 CSS pixels wide, and zoomed to 200 %, nothing scrolls both way
             const page = await openPage(s.browser, s.server.address, { viewport, touch: true });
             await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
             await key(page, 'q');
-            await setRule(page, [95, 8]);
+            await listed(page);
+            await ruled(page, [95, 8]);
             await page.click('#merge');
+            await page.click('#share-link');
+            await waitInPage(page, () => document.getElementById('share-address').textContent
+                !== '', null, () => 'no address', 'the address to share');
             assert.deepEqual(await page.evaluate(overflowing), { page: false, both: [] },
-                `what scrolls sideways at ${viewport.width} x ${viewport.height}`);
+                `what scrolls sideways at ${viewport.width} x ${viewport.height}, the lab's ` +
+                'address to share shown');
             await closePage(page);
         }
     });
@@ -199,7 +235,7 @@ test('reduced motion: play still steps, and nothing on the page moves smoothly',
     const page = await blocksPage(s);
     if (engine === 'chromium') await page.raw.emulateMedia({ reducedMotion: 'reduce' });
     else t.diagnostic(`${engine}: its driver cannot ask for reduced motion; the page is the same`);
-    await setRule(page, [95, 8]);
+    await ruled(page, [95, 8]);
     await page.click('#stepper [data-step="play"]');
     await waitInPage(page, () => Number(document.getElementById('step').dataset.index) >= 3, null,
         () => `#step is at ${document.getElementById('step').dataset.index}`, 'play, 3 steps');
@@ -214,16 +250,22 @@ test('reduced motion: play still steps, and nothing on the page moves smoothly',
 });
 
 // Records the live regions' words as a screen reader hears them, by region, until `said()`
-// collects them: each change, once the region is no longer busy.
+// collects them: every write of words, the same again too, and a busy region's once it ends.
 function listen() {
     const heard = [];
     const regions = document.querySelectorAll('[aria-live], [role=status], [role=alert]');
     for (const region of regions) {
-        let last = region.textContent;
-        new MutationObserver(() => {
-            if (region.getAttribute('aria-busy') === 'true' || region.textContent === last) return;
-            last = region.textContent;
-            if (last !== '') heard.push([region.id, last]);
+        let waited = false;
+        new MutationObserver((records) => {
+            if (region.getAttribute('aria-busy') === 'true') {
+                waited = true;
+                return;
+            }
+            const written = records.some((r) => r.type !== 'attributes');
+            if ((written || waited) && region.textContent !== '') {
+                heard.push([region.id, region.textContent]);
+            }
+            waited = false;
         }).observe(region, { childList: true, characterData: true, subtree: true,
             attributes: true, attributeFilter: ['aria-busy'] });
     }
@@ -231,16 +273,16 @@ function listen() {
     window.said = () => heard.splice(0);
 }
 
-test('the screen reader: a rule\'s figures, a step, a verdict and its score, each said once',
+test('what a screen reader hears: figures, a step, a verdict, its score, an alert, each once',
     async () => {
         const page = await blocksPage(s);
-        await setRule(page, [95, 8]);
+        await ruled(page, [95, 8]);
         await page.click('#merge');
         await waitInPage(page, () => document.getElementById('figures-said').textContent !== '' &&
             !document.getElementById('segments').hidden, null, () => 'no figures said',
         'the figures at 95 %');
         await page.evaluate((source) => (0, eval)(`(${source})`)(), listen.toString());
-        await setRule(page, [50, 8]);
+        await ruled(page, [50, 8]);
         await waitInPage(page, () => ['figures-said', 'segments'].every((id) =>
             window.heard.some(([said]) => said === id)), null, () => JSON.stringify(window.heard),
         'the figures and the segments at 50 % said');
@@ -274,5 +316,10 @@ test('the screen reader: a rule\'s figures, a step, a verdict and its score, eac
             window.heard.some(([said]) => said === id)), null, () => JSON.stringify(window.heard),
         'the verdict and the score said');
         await expectSaid(['verdict', 'score'], 'an answer');
+
+        await choose(page, 'refused.bmp', Buffer.from('not a picture'));
+        await waitInPage(page, () => window.heard.some(([said]) => said === 'alert'), null,
+            () => JSON.stringify(window.heard), 'the refusal said');
+        await expectSaid(['alert'], 'a refused file');
         await closePage(page);
     });

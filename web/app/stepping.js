@@ -25,8 +25,12 @@ export function createStepping({ store, client, platform }) {
         const tree = store.state.labTree;
         const reply = await client.ask('explainLine', { tree: 'lab', line: k - 1 });
         const { labTree, stepping, stepIndex } = store.state;
-        if (!reply || reply.regions.length === 0 || labTree !== tree || !stepping ||
-            stepIndex !== k) return;
+        if (labTree !== tree || !stepping || stepIndex !== k) return;
+        // Without the program's reasons the step keeps its short words, no longer waiting.
+        if (!reply || reply.regions.length === 0) {
+            store.change({ stepRegions: { index: k, regions: [] } });
+            return;
+        }
         const { regions } = reply;
         const patch = { stepRegions: { index: k, regions } };
         // Where the program's last tree is this one, its region there too.

@@ -3,6 +3,8 @@
 // a pre-order code beside the picture's at 24 a pixel. In words, and as table#figures's data
 // (data-regions, data-leaves, data-depth, data-wrong, data-bits, data-picture-bits); and said
 // once a change in a sentence that screen readers announce (#figures-said).
+import { setWords } from './text.js';
+
 export function figuresView({ store, words }) {
     const table = document.getElementById('figures');
     const body = table.querySelector('tbody');
@@ -32,10 +34,10 @@ export function figuresView({ store, words }) {
             row.insertCell().textContent = typeof value === 'number' ? words.number(value)
                 : words.say(value);
         }
-        said.textContent = words.say({ words: 'figuresSaid', values: {
-            regions: { words: 'regionCount', values: { count: f.regions } },
-            leaves: { words: 'leafCount', values: { count: f.leaves } },
-            wrong: { words: 'pixels', values: { count: f.wrong } }, bits: bits(f.bits) } });
+        setWords(said, words.say({ words: 'figuresSaid', values: {
+            regions: { words: 'regions', values: { count: f.regions } },
+            leaves: { words: 'leafCount', values: { count: f.leaves } }, wrong: f.wrong,
+            bits: bits(f.bits) } }));
     }
 
     store.watch((patch, state) => {

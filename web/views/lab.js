@@ -9,6 +9,7 @@ import { kRegionFields } from '../program/requests.js';
 import { asking } from '../lib/predict.js';
 import { builtNodes, regionsInOrder } from '../lib/build.js';
 import { ruleOf, ruleRefusalOf } from '../lib/reasons.js';
+import { setWords } from './text.js';
 import { reveal } from './listing.js';
 
 const kFrameGrey = '#646464';            // the program's frames, (100, 100, 100)
@@ -391,10 +392,10 @@ export function labView({ store, page, words }) {
         const { count, uniformLeaves: uniform, mixedLeaves: mixed } = tree.segments;
         segments.dataset.count = count;
         const counted = (name, n) => ({ words: name, values: { count: n } });
-        segments.textContent = words.say({ words: mixed > 0 ? 'segmentsFromMixed' : 'segmentsFrom',
+        setWords(segments, words.say({ words: mixed > 0 ? 'segmentsFromMixed' : 'segmentsFrom',
             values: { segments: counted('segments', count),
                 uniform: counted('uniformLeaves', uniform),
-                mixed: counted('mixedLeaves', mixed) } });
+                mixed: counted('mixedLeaves', mixed) } }));
     }
 
     // The engine runs a function first as it reads it and optimises it once it has run a while.

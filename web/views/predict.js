@@ -3,6 +3,7 @@
 // and the score (#score's data-right and data-asked). #step carries the answer and the verdict as
 // data-answer and data-verdict.
 import { answersOf, asking, scoreOf, truthOf, verdictOf } from '../lib/predict.js';
+import { setWords } from './text.js';
 
 // The keys of the answers: the initials of the listing's names, M for a mixed leaf, U for a
 // uniform one, S for split.
@@ -40,15 +41,15 @@ export function predictView({ store, page, words }) {
             program.statuses);
         step.dataset.answer = answer ?? '';
         step.dataset.verdict = judged;
-        verdict.textContent = judged === '' ? '' : words.say(judged === 'right'
+        setWords(verdict, judged === '' ? '' : words.say(judged === 'right'
             ? { words: 'verdictRight', values: { answer: { words: `said.${answer}` } } }
             : { words: 'verdictWrong', values: { answer: { words: `said.${answer}` },
-                truth: { words: `said.${truthOf(tree, k - 1, program.statuses)}` } } });
+                truth: { words: `said.${truthOf(tree, k - 1, program.statuses)}` } } }));
         const { right, asked } = tree ? scoreOf(tree, state.answers, program.statuses)
             : { right: 0, asked: 0 };
         score.dataset.right = right;
         score.dataset.asked = asked;
-        score.textContent = words.say({ words: 'score', values: { right, asked } });
+        setWords(score, words.say({ words: 'score', values: { right, asked } }));
     });
 
     toggle.addEventListener('change', () => page.stepping.predict(toggle.checked));

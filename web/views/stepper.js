@@ -5,6 +5,7 @@
 import { decisionOf, sizeOf } from '../lib/reasons.js';
 import { asking } from '../lib/predict.js';
 import { regionAt, regionsOf } from '../lib/regions.js';
+import { setWords } from './text.js';
 
 const kStepKeys = { ArrowLeft: 'back', ArrowRight: 'next', Home: 'first', End: 'last', p: 'play',
     P: 'play' };
@@ -74,7 +75,10 @@ export function stepperView({ store, page, words }) {
             speed.value = String(state.speed);
             speedValue.textContent = state.speed;
         }
-        if (!state.labTree) return;
+        if (!state.labTree) {
+            text.setAttribute('aria-busy', 'false');
+            return;
+        }
         if (!('labTree' in patch || 'stepping' in patch || 'stepIndex' in patch ||
             'stepRegions' in patch || 'answers' in patch || 'predict' in patch || spoken)) return;
         const k = state.stepIndex;
@@ -83,7 +87,7 @@ export function stepperView({ store, page, words }) {
         text.dataset.region = region ? [region.x1, region.y1, region.x2, region.y2].join(' ') : '';
         // A question shows nothing of its answer.
         text.dataset.status = region && !asking(state) ? state.program.statuses[region.status] : '';
-        text.textContent = words.say(stepWords(state));
+        setWords(text, words.say(stepWords(state)));
         // Until the step's reasons come from the program, its words are short: a screen reader
         // waits for the whole of them, and says the step once.
         text.setAttribute('aria-busy', String(state.stepping && k > 0 && !asking(state) &&

@@ -5,6 +5,12 @@
 // program's (its down arrow's window, its rule) and the lab's rule; the rule's lines are said
 // again whenever the lab's tree changes.
 
+// Sets `element`'s words to `text` unless they are those already: some screen readers say a live
+// region again when its words are written again, the same.
+export function setWords(element, text) {
+    if (element.textContent !== text) element.textContent = text;
+}
+
 // Sets `element`'s content to words in pieces ({text} or {key}).
 export function setPieces(element, pieces) {
     element.replaceChildren(...pieces.map((piece) => {
