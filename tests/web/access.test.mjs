@@ -160,9 +160,8 @@ test('the keyboard alone: Tab reaches every control in order, shows it, and leav
         // Once the page has all it shows after q: the program's listing and the lab's tree.
         await waitInPage(page, () => document.querySelector('#listing [tabindex="0"]') !== null &&
             document.getElementById('lab-listing').textContent !== '', null,
-        () => `the listing's stop: ${document.querySelector('#listing [tabindex="0"]')?.outerHTML}, ` +
-            `lines ${document.querySelectorAll('#listing [data-line]').length}, the lab's ` +
-            `listing ${document.getElementById('lab-listing').textContent.length} characters`,
+        () => `${document.querySelectorAll('#listing [data-line]').length} lines listed, the ` +
+            `lab's listing ${document.getElementById('lab-listing').textContent.length} long`,
         'the listings after q');
         // From the first control on, come to by the keyboard (back from the second), as
         // :focus-visible needs.
