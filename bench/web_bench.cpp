@@ -5,12 +5,15 @@
 // milliseconds, the time of the first tree, built before the engine optimised the code, and the
 // time the classes took to make, in fresh memory, as when the picture opens; then the median
 // time of the rule lab's gathering, as BM_LabGather times it natively: its class counts alone,
-// and with the luminance sums. scripts/bench-web builds and runs it beside the native benchmark.
+// and with the luminance sums; and the median time of reading the picture's bytes once and doing
+// nothing else, the floor of any pass over them, as BM_StreamRead times it natively.
+// scripts/bench-web builds and runs it beside the native benchmark.
 // Usage: node build-wasm-bench/web-bench.js [runs]
 #include "CpuPaths.h"
 #include "ImageClassNEW.h"
 #include "Lab.h"
 #include "Quadtree.h"
+#include "StreamLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +55,20 @@ double GatherMilliseconds(ImageClass* img, bool withSums, int runs) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The median of `runs` reads of the picture's bytes.
+double StreamMilliseconds(ImageClass* img, int runs) {
+    const uint64_t* words = reinterpret_cast<const uint64_t*>(img->GetImagePtr());
+    std::vector<double> times;
+    uint64_t sum = 0;
+    for (int i = 0; i < runs; i++) {
+        auto start = std::chrono::steady_clock::now();
+        sum += SumLoop(words, size_t(kBig) * kBig * 3 / 8);
+        times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return sum == 1 ? 0 : times[times.size() / 2]; // the sum is used, so the reads are made
 }
 
 } // namespace
@@ -97,10 +114,11 @@ int main(int argc, char** argv) {
     const int kGatherings = 5;
     const double counts = GatherMilliseconds(&img, false, kGatherings);
     const double sums = GatherMilliseconds(&img, true, kGatherings);
+    const double stream = StreamMilliseconds(&img, kGatherings);
     printf("path=%s runs=%d median_ms=%.2f min_ms=%.2f max_ms=%.2f first_ms=%.2f "
-           "classify_ms=%.2f lab_counts_ms=%.2f lab_sums_ms=%.2f\n",
-           CpuPathName(ChosenCpuPath()), runs, median, times.front(), times.back(), first,
-           classify, counts, sums);
+           "classify_ms=%.2f lab_counts_ms=%.2f lab_sums_ms=%.2f stream_ms=%.2f\n",
+           CpuPathName(ChosenCpuPath()), runs, median, times.front(), times.back(), first, classify,
+           counts, sums, stream);
     img.Delete();
     return 0;
 }
