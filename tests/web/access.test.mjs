@@ -1,5 +1,7 @@
 // The page for every student: axe-core audits each state the page can be in, on a desktop and on
-// a phone-sized touch screen, in the page's language.
+// a phone-sized touch screen, in the page's language; and what no checker sees is checked here:
+// the keyboard's walk through every control, reflow at 320 pixels and at 200 %, reduced motion,
+// and what a screen reader hears after each action.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { audit } from './audit.mjs';
@@ -32,37 +34,46 @@ async function ruled(page, rule) {
     `the lab's tree at ${rule}`);
 }
 
-test('the program: opened, after q, a point explained, 2 and the arrows', async () => {
-    const page = await blocksPage(s);
-    await audit(page, 'the page as it opens');
-    // The pictures' text equivalents are the listings and the explanations: their names say so.
-    const names = await page.evaluate(() => ['quadtree', 'lab-canvas'].map((id) =>
-        document.getElementById(id).getAttribute('aria-label')));
-    for (const name of names) assert.match(name, inLanguage({ en: /listing/, pt: /listagem/ }));
-    await key(page, 'q');
-    await listed(page);
-    await audit(page, 'after q');
-    await clickPicture(page, 50, 60);
-    await chainOf(page, null, 'a click at (50, 60)');
-    await audit(page, 'a point explained by a click');
-    await page.focus('#listing [tabindex="0"]');
-    await page.press('Enter');
-    await audit(page, 'a line of the listing explained by Enter');
-    for (const name of ['2', 'ArrowDown', 'ArrowUp']) {
-        await key(page, name);
-        await audit(page, `after ${name}`);
-    }
-    await closePage(page);
-});
-
-// The lab's states, on a desktop and on a phone-sized touch screen.
+// Every state, on a desktop and on a phone-sized touch screen; each audit names its state and
+// the screen.
 for (const [screen, options] of [['a desktop', {}],
     ['a phone', { viewport: { width: 390, height: 844 }, touch: true }]]) {
-    test(`the lab on ${screen}: rules, merge, class marks, the picture rebuilt, steps, predict, ` +
-        'build, share, presented', async () => {
+    const on = (what) => `${what}, on ${screen}`;
+    const opened = async () => {
         const page = await openPage(s.browser, s.server.address, options);
         await expectStatus(page, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
-        const on = (what) => `${what}, on ${screen}`;
+        return page;
+    };
+
+    test(`the program on ${screen}: opened, after q, a point explained, 2 and the arrows`,
+        async () => {
+            const page = await opened();
+            await audit(page, on('the page as it opens'));
+            // The pictures' text equivalents are the listings and the explanations: their names
+            // say so.
+            const names = await page.evaluate(() => ['quadtree', 'lab-canvas'].map((id) =>
+                document.getElementById(id).getAttribute('aria-label')));
+            const listing = inLanguage({ en: /listing/, pt: /listagem/ });
+            for (const name of names) assert.match(name, listing);
+            await key(page, 'q');
+            await listed(page);
+            await audit(page, on('after q'));
+            await clickPicture(page, 50, 60);
+            await chainOf(page, null, on('a click at (50, 60)'));
+            await audit(page, on('a point explained by a click'));
+            await page.focus('#listing [tabindex="0"]');
+            await page.press('Enter');
+            await audit(page, on('a line of the listing explained by Enter'));
+            for (const name of ['2', 'ArrowDown', 'ArrowUp']) {
+                await key(page, name);
+                await audit(page, on(`after ${name}`));
+            }
+            await closePage(page);
+        });
+
+    test(`the lab on ${screen}: rules, merge, class marks, the picture rebuilt, steps, predict, ` +
+        'build, share, presented', async () => {
+        const page = await opened();
         await ruled(page, [95, 8]);
         await audit(page, on('the lab at 95 % and 1/8'));
         for (const id of ['merge', 'class-marks', 'rebuilt']) await page.click(`#${id}`);
@@ -105,45 +116,36 @@ for (const [screen, options] of [['a desktop', {}],
         await audit(page, on('the lab presented'));
         await closePage(page);
     });
+
+    test(`on ${screen}: the drawing grid, the other language, a refused file, a bad address`,
+        async () => {
+            const page = await opened();
+            await page.click('#grid-random');
+            await page.focus('#grid');
+            await page.press('ArrowRight');
+            // A pen chosen by its letter, as an address writes it.
+            await page.press('r');
+            await waitInPage(page, () => document.querySelector('[data-pen="R"]')
+                .getAttribute('aria-pressed') === 'true', null, () => 'the red pen is not pressed',
+            'the red pen chosen by R');
+            await audit(page, on('the drawing grid: drawn at random, an arrow, a pen chosen'));
+            await page.evaluate(() => {
+                const select = document.getElementById('language');
+                select.value = [...select.options].find((o) => o.value !== select.value).value;
+                select.dispatchEvent(new Event('change', { bubbles: true }));
+            });
+            await audit(page, on('the page in its other language'));
+            await choose(page, 'refused.bmp', Buffer.from('not a picture'));
+            await audit(page, on('a refused file'));
+            await closePage(page);
+
+            const bad = await openPage(s.browser, asked(`${s.server.address}?grid=8x8:63W`),
+                options);
+            await expectStatus(bad, /^\?grid=: .+/, true, 'a malformed ?grid=');
+            await audit(bad, on('a bad address'));
+            await closePage(bad);
+        });
 }
-
-test('the drawing grid, the other language, a refused file, a bad address, a phone', async () => {
-    const page = await blocksPage(s);
-    await page.click('#grid-random');
-    await page.focus('#grid');
-    await page.press('ArrowRight');
-    // A pen chosen by its letter, as an address writes it.
-    await page.press('r');
-    await waitInPage(page, () => document.querySelector('[data-pen="R"]')
-        .getAttribute('aria-pressed') === 'true', null, () => 'the red pen is not pressed',
-    'the red pen chosen by R');
-    await audit(page, 'the drawing grid, drawn at random, moved in by an arrow, a pen chosen');
-    await page.evaluate(() => {
-        const select = document.getElementById('language');
-        select.value = [...select.options].find((o) => o.value !== select.value).value;
-        select.dispatchEvent(new Event('change', { bubbles: true }));
-    });
-    await audit(page, 'the page in its other language');
-    await choose(page, 'refused.bmp', Buffer.from('not a picture'));
-    await audit(page, 'a refused file');
-    await closePage(page);
-
-    const bad = await openPage(s.browser, asked(`${s.server.address}?grid=8x8:63W`));
-    await expectStatus(bad, /^\?grid=: .+/, true, 'a malformed ?grid=');
-    await audit(bad, 'a bad address');
-    await closePage(bad);
-
-    const phone = await openPage(s.browser, s.server.address,
-        { viewport: { width: 390, height: 844 }, touch: true });
-    await expectStatus(phone, shownStatus('blocks.bmp', 1000, 942), false, 'blocks.bmp');
-    await key(phone, 'q');
-    await listed(phone);
-    await audit(phone, 'a phone after q');
-    await clickPicture(phone, 50, 60);
-    await chainOf(phone, null, 'a tap at (50, 60) on a phone');
-    await audit(phone, 'a point explained on a phone');
-    await closePage(phone);
-});
 
 // Every control the page shows, in the document's order: what Tab should reach.
 function controlsShown() {
