@@ -13,7 +13,6 @@
 #include "ImageClassNEW.h"
 #include "Lab.h"
 #include "Quadtree.h"
-#include "StreamLoop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 namespace {
 
@@ -57,14 +60,33 @@ double GatherMilliseconds(ImageClass* img, bool withSums, int runs) {
     return times[times.size() / 2];
 }
 
+// The picture's bytes read 32 at a time and added as 32-bit lanes, wrapping: the least work a
+// read can do in WebAssembly. Without SIMD128, a word at a time.
+__attribute__((noinline)) uint32_t ReadAll(const unsigned char* bytes, size_t n) {
+#ifdef __wasm_simd128__
+    v128_t a = wasm_i32x4_splat(0), b = a;
+    for (size_t i = 0; i + 32 <= n; i += 32) {
+        a = wasm_i32x4_add(a, wasm_v128_load(bytes + i));
+        b = wasm_i32x4_add(b, wasm_v128_load(bytes + i + 16));
+    }
+    return wasm_i32x4_extract_lane(wasm_i32x4_add(a, b), 0);
+#else
+    uint32_t sum = 0, word;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        memcpy(&word, bytes + i, 4);
+        sum += word;
+    }
+    return sum;
+#endif
+}
+
 // The median of `runs` reads of the picture's bytes.
 double StreamMilliseconds(ImageClass* img, int runs) {
-    const uint64_t* words = reinterpret_cast<const uint64_t*>(img->GetImagePtr());
     std::vector<double> times;
-    uint64_t sum = 0;
+    uint32_t sum = 0;
     for (int i = 0; i < runs; i++) {
         auto start = std::chrono::steady_clock::now();
-        sum += SumLoop(words, size_t(kBig) * kBig * 3 / 8);
+        sum += ReadAll(img->GetImagePtr(), size_t(kBig) * kBig * 3);
         times.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
     }
     std::sort(times.begin(), times.end());
